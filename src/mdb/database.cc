@@ -19,14 +19,26 @@ constexpr std::uint32_t kLeastPages = 3;  // header, global usage map, catalog
 
 }  // namespace
 
-Database Database::Open(platform::Env& env, std::string_view path) {
+std::shared_ptr<Pager> Database::OpenPager(platform::Env& env, std::string_view path,
+                                           Access access) {
   if (!env.IsOrdinaryFile(path)) {
     ThrowFailure(dao::kFileNotFound, "Could not find file '" + std::string(path) + "'.");
   }
-  return Open(env.OpenFile(path, platform::OpenMode::kRead), std::string(path));
+  std::unique_ptr<platform::File> file;
+  if (access == Access::kReadWrite) {
+    try {
+      file = env.OpenFile(path, platform::OpenMode::kReadWrite);
+    } catch (const platform::Failure&) {
+      // Not writable here (read-only file, medium or share): read it, and
+      // let every change fail with 3027.
+    }
+  }
+  if (!file) file = env.OpenFile(path, platform::OpenMode::kRead);
+  return OpenPager(std::move(file), std::string(path));
 }
 
-Database Database::Open(std::unique_ptr<platform::File> file, std::string name) {
+std::shared_ptr<Pager> Database::OpenPager(std::unique_ptr<platform::File> file,
+                                           std::string name) {
   std::uint64_t size = file->Size();
   std::vector<std::byte> probe(std::min<std::uint64_t>(size, kHeaderProbeSize));
   if (!probe.empty()) file->Read(0, probe);
@@ -37,17 +49,35 @@ Database Database::Open(std::unique_ptr<platform::File> file, std::string name) 
                      " bytes is not a whole number of " + std::to_string(format.page_size) +
                      "-byte pages (at least " + std::to_string(kLeastPages) + ").");
   }
-  auto pager = std::make_unique<Pager>(std::move(file), std::move(name), format);
+  return std::make_shared<Pager>(std::move(file), std::move(name), format);
+}
+
+Database Database::Open(platform::Env& env, std::string_view path, Access access) {
+  return Open(OpenPager(env, path, access));
+}
+
+Database Database::Open(std::unique_ptr<platform::File> file, std::string name) {
+  return Open(OpenPager(std::move(file), std::move(name)));
+}
+
+Database Database::Open(std::shared_ptr<Pager> pager) {
   PageRef page0 = pager->Read(0, 0);
   DatabaseHeader header = ParseHeader(*page0, pager->file_name());
   return Database(std::move(pager), header);
 }
 
-Database::Database(std::unique_ptr<Pager> pager, DatabaseHeader header)
+Database::Database(std::shared_ptr<Pager> pager, DatabaseHeader header)
     : pager_(std::move(pager)),
+      generation_(pager_->generation()),
       header_(header),
       text_(*header.format, header.code_page),
       catalog_(ReadCatalog(*pager_, text_)) {}
+
+void Database::Refresh() {
+  if (generation_ == pager_->generation()) return;
+  catalog_ = ReadCatalog(*pager_, text_);
+  generation_ = pager_->generation();
+}
 
 std::vector<const CatalogEntry*> Database::Tables(bool include_system) const {
   std::vector<const CatalogEntry*> out;
@@ -66,6 +96,7 @@ const CatalogEntry& Database::Find(std::string_view name) const {
 }
 
 Table Database::OpenTable(std::string_view name) {
+  Refresh();
   const CatalogEntry& entry = Find(name);
   if (entry.kind != ObjectKind::kTable) {
     ThrowFailure(dao::kItemNotFound, "'" + entry.name + "' in '" + file_name() + "' is a " +
@@ -75,7 +106,14 @@ Table Database::OpenTable(std::string_view name) {
   return Table(*this, entry.name, ReadTableDefinition(*pager_, text_, entry.table_page));
 }
 
+void Table::Refresh() {
+  if (generation_ == db_->pager().generation()) return;
+  definition_ = ReadTableDefinition(db_->pager(), db_->text(), definition_.page);
+  generation_ = db_->pager().generation();
+}
+
 void Table::Scan(const std::function<void(RowPointer, Row&&)>& visit) {
+  Refresh();
   ScanRows(db_->pager(), definition_, [&](RowPointer at, const ByteView& bytes) {
     visit(at, DecodeRecord(definition_, db_->pager(), db_->text(), bytes));
   });
@@ -88,6 +126,7 @@ std::vector<Row> Table::ReadAll() {
 }
 
 std::optional<Row> Table::ReadRow(RowPointer at) {
+  Refresh();
   PageRef keep;
   std::optional<ByteView> bytes = ResolveRow(db_->pager(), at, definition_.page, keep);
   if (!bytes) return std::nullopt;

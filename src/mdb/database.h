@@ -1,8 +1,13 @@
 #pragma once
-// An open Jet database, read-only: its header, catalog and tables.
+// An open Jet database: its header, catalog and tables, and the changes a
+// DAO program makes to them.
 //
 // Opening reads the header page and the catalog; a table's definition is
 // read when the table is opened and its rows when they are asked for.
+// Every change is one operation that is in the file when the call returns,
+// or, when it fails, leaves the file exactly as it was (see WriteScope).
+// Several Database objects may share one Pager (connections to one file);
+// each reads its catalog again when another has changed the file.
 
 #include <cstdint>
 #include <functional>
@@ -17,6 +22,7 @@
 #include "mdb/pager.h"
 #include "mdb/row_pointer.h"
 #include "mdb/table_definition.h"
+#include "mdb/table_spec.h"
 #include "mdb/text_codec.h"
 #include "mdb/value.h"
 #include "platform/env.h"
@@ -25,12 +31,39 @@ namespace mdb {
 
 class Table;
 
+enum class Access { kRead, kReadWrite };
+
 class Database {
  public:
-  // Opens the file at path (3024 when there is none).
-  static Database Open(platform::Env& env, std::string_view path);
+  // Opens the file at path (3024 when there is none). kReadWrite falls back
+  // to reading when the file cannot be opened for writing; changes then fail
+  // with 3027.
+  static Database Open(platform::Env& env, std::string_view path, Access access = Access::kRead);
   // Opens an already opened file; name is used in messages.
   static Database Open(std::unique_ptr<platform::File> file, std::string name);
+  // A pager for a file, to be shared by several connections.
+  static std::shared_ptr<Pager> OpenPager(platform::Env& env, std::string_view path,
+                                          Access access);
+  // A pager for an already opened file (kept writable when the file is).
+  static std::shared_ptr<Pager> OpenPager(std::unique_ptr<platform::File> file,
+                                          std::string name);
+  // A connection over a shared pager.
+  static Database Open(std::shared_ptr<Pager> pager);
+  // Creates a new, empty database at path (replacing nothing: 3204 when a
+  // file is there) with the system tables Jet writes for a new database.
+  static Database Create(platform::Env& env, std::string_view path, JetVersion version);
+
+  // --- Changes (each one operation, committed when it returns) ----------
+
+  // 3010 when a table of that name (letter case ignored) exists; 3191 when
+  // two columns share a name; 3125 for an invalid name.
+  void CreateTable(const TableSpec& spec);
+  // Deletes a local table and gives all its pages back (3011 when none).
+  void DeleteTable(std::string_view name);
+  // Renames a column of a table, also in its stored properties; 3191 when
+  // the table already has a column of the new name, 3265 when it has no
+  // column `from`.
+  void RenameColumn(std::string_view table, std::string_view from, std::string_view to);
 
   const DatabaseHeader& header() const { return header_; }
   const Format& format() const { return *header_.format; }
@@ -47,12 +80,17 @@ class Database {
   Table OpenTable(std::string_view name);
 
   Pager& pager() { return *pager_; }
+  std::shared_ptr<Pager> shared_pager() const { return pager_; }
   const TextCodec& text() const { return text_; }
 
- private:
-  Database(std::unique_ptr<Pager> pager, DatabaseHeader header);
+  // Reads the catalog again when another connection changed the file.
+  void Refresh();
 
-  std::unique_ptr<Pager> pager_;
+ private:
+  Database(std::shared_ptr<Pager> pager, DatabaseHeader header);
+
+  std::shared_ptr<Pager> pager_;
+  std::uint64_t generation_ = 0;
   DatabaseHeader header_;
   TextCodec text_;
   std::vector<CatalogEntry> catalog_;
@@ -69,14 +107,34 @@ class Table {
   // One row by its address; nullopt when it is deleted.
   std::optional<Row> ReadRow(RowPointer at);
 
+  // --- Changes (each one operation, committed when it returns) ----------
+  // A row holds one value per column in definition order; Null for an
+  // autonumber column takes the next number. Refusals: 3022 duplicate in a
+  // unique index, 3163 value too long for its column, 3315 empty text where
+  // not allowed, 3314 Null in a required column, 13 a value of another type.
+
+  // Adds a row; returns its address.
+  RowPointer Insert(const Row& row);
+  // Replaces the row at `at`; the address stays valid (a row that no longer
+  // fits its page moves and leaves a pointer behind, as Jet does).
+  void Update(RowPointer at, const Row& row);
+  // Deletes the row at `at`.
+  void Delete(RowPointer at);
+
+  // Reads the definition again when the file changed since it was read.
+  void Refresh();
  private:
   friend class Database;
   Table(Database& db, std::string name, TableDefinition definition)
-      : db_(&db), name_(std::move(name)), definition_(std::move(definition)) {}
+      : db_(&db),
+        name_(std::move(name)),
+        definition_(std::move(definition)),
+        generation_(db.pager().generation()) {}
 
   Database* db_;
   std::string name_;
   TableDefinition definition_;
+  std::uint64_t generation_;  // the pager's generation the definition was read at
 };
 
 }  // namespace mdb

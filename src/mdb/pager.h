@@ -1,13 +1,25 @@
 #pragma once
 // Pages of one database file, read through platform::File and kept in a
 // bounded cache, so that a table scan reads each page from the file once.
-// The write half will add dirty pages here.
+//
+// Writing: changes are made to pending copies of pages (Modify, Allocate,
+// Release) that every Read sees at once; Commit writes them all to the file
+// and syncs it, Discard drops them. A commit whose write fails puts back the
+// bytes and the size the file had before and reports the failure, so a
+// failed operation leaves the file as it was. WriteScope ties one operation
+// to this: it commits on request and discards otherwise.
+//
+// One Pager may serve several Database objects (connections) of a process;
+// generation() rises with every commit, so that they notice each other's
+// changes and read their catalog and definitions again.
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "mdb/byte_view.h"
@@ -38,15 +50,56 @@ class Pager {
     return ByteView(*buffer, Where{file_name_, page});
   }
 
+  // --- Writing ---------------------------------------------------------
+
+  // False when the file was opened for reading only; then every change
+  // below fails with 3027.
+  bool writable() const;
+  // A pending copy of the page to change in place (copied from the file
+  // or the cache on first use within the operation).
+  PageBuffer& Modify(std::uint32_t page);
+  // A page for new content, zero-filled and pending: a free page of the
+  // database (global usage map on page 1) when there is one, else a new
+  // page at the end of the file.
+  std::uint32_t Allocate();
+  // Gives a page back to the free pages of the database.
+  void Release(std::uint32_t page);
+  // True while there are pending changes.
+  bool pending() const;
+  // Writes every pending page in ascending order, then syncs; on failure
+  // restores the file and throws the failure (number, source, description).
+  void Commit();
+  // Drops every pending change.
+  void Discard();
+  // Rises by one with every successful commit.
+  std::uint64_t generation() const;
+
  private:
   static constexpr std::size_t kCacheLimit = 4096;
+
+  // Fails with 3027 when the file is open for reading only.
+  void RequireWritable() const;
+  // A pending page, created from the file's content or zero-filled.
+  PageBuffer& Pending(std::uint32_t page, bool zero_filled);
+  // Puts back the original bytes of the pages written so far and the old
+  // size, after a failed write or sync; failures while doing so are ignored
+  // so that the caller reports the first one.
+  void Restore(const std::vector<std::pair<std::uint32_t, PageBuffer>>& originals,
+               std::uint64_t old_size) noexcept;
 
   std::unique_ptr<platform::File> file_;
   std::string file_name_;
   const Format* format_;
-  std::uint32_t page_count_;
+  std::uint32_t page_count_;       // pages of the file, with pending new pages
+  std::uint32_t file_page_count_;  // pages in the file as last committed
   std::uint64_t file_reads_ = 0;
+  std::uint64_t generation_ = 0;
+  bool writable_;
   std::unordered_map<std::uint32_t, PageRef> cache_;
+  std::map<std::uint32_t, std::shared_ptr<PageBuffer>> pending_;
+  // WriteScopes open on this pager: only the outermost commits or discards.
+  friend class WriteScope;
+  int open_scopes_ = 0;
 };
 
 }  // namespace mdb

@@ -1,5 +1,6 @@
 #include "mdb/table_definition.h"
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -13,6 +14,12 @@ constexpr std::size_t kIndexColumnSlots = 10;
 constexpr std::uint16_t kNoColumn = 0xFFFF;
 constexpr std::size_t kMaxTableDefinitionPages = 64;
 constexpr std::size_t kMaxIndexes = 1000;
+// Column-descriptor fields the format constants do not name.
+constexpr std::size_t kJet3SortWord = 7;
+constexpr std::size_t kJet3SortOrder = 9;
+constexpr std::size_t kJet4SortVersion = 13;
+constexpr std::size_t kDefinitionLength = 8;  // bytes of the whole definition
+constexpr std::size_t kLongValueMapsEntrySize = 10;  // column number, two row pointers
 
 // The table-definition pages joined into one buffer: the first page whole,
 // every further page without its 8-byte header.
@@ -63,6 +70,12 @@ ColumnDefinition ReadColumn(const ByteView& def, const Format& format, std::size
   if (format.column_ext_flags != 0) c.ext_flags = def.U8(at + format.column_ext_flags);
   c.fixed_offset = def.U16(at + format.column_fixed_offset);
   c.length = def.U16(at + format.column_length);
+  if (format.jet4()) {
+    c.sort_version = def.U16(at + kJet4SortVersion);
+  } else {
+    c.sort_word = def.U16(at + kJet3SortWord);
+    c.sort_order = def.U16(at + kJet3SortOrder);
+  }
   return c;
 }
 
@@ -119,6 +132,18 @@ void ReadLogicalIndexes(const ByteView& def, const Format& format, const TextCod
   for (auto& index : table.logical_indexes) index.name = ReadName(def, format, text, pos);
 }
 
+// The Memo/OLE column usage maps after the index names, up to the 0xFFFF
+// that ends the definition (older definitions may end without it).
+void ReadLongValueMaps(const ByteView& def, std::size_t pos, TableDefinition& table) {
+  const std::size_t end = std::min<std::size_t>(def.size(), def.U32(kDefinitionLength));
+  while (pos + kLongValueMapsEntrySize <= end && def.U16(pos) != kNoColumn &&
+         table.long_value_maps.size() < table.columns.size()) {
+    table.long_value_maps.push_back(
+        {def.U16(pos), ReadStoredRowPointer(def, pos + 2), ReadStoredRowPointer(def, pos + 6)});
+    pos += kLongValueMapsEntrySize;
+  }
+}
+
 }  // namespace
 
 std::optional<std::size_t> TableDefinition::FindColumn(std::string_view name) const {
@@ -163,6 +188,7 @@ TableDefinition ReadTableDefinition(Pager& pager, const TextCodec& text, std::ui
   for (auto& column : table.columns) column.name = ReadName(def, format, text, pos);
   ReadPhysicalIndexes(def, format, physical_count, pos, table);
   ReadLogicalIndexes(def, format, text, logical_count, pos, table);
+  ReadLongValueMaps(def, pos, table);
   return table;
 }
 

@@ -43,6 +43,16 @@ struct ColumnDefinition {
   std::uint8_t ext_flags = 0;  // Jet 4: 0x01 compressed Unicode
   std::uint8_t precision = 0;  // Decimal only
   std::uint8_t scale = 0;      // Decimal only
+  // Jet 3 only: the text sort order (a locale id, 0x409 General) at bytes
+  // 9-10 and a per-database word at bytes 7-8 that Jet repeats in every column.
+  std::uint16_t sort_order = 0;
+  std::uint16_t sort_word = 0;
+  // Jet 4 only: bytes 13-14 (the text sort-order version).
+  std::uint16_t sort_version = 0;
+  // From the table's stored column properties (AllowZeroLength, Required);
+  // Jet's default when a property is absent is false for both.
+  bool allow_zero_length = false;
+  bool required = false;
 
   bool fixed() const { return (flags & column_flag::kFixedLength) != 0; }
   bool nullable() const { return (flags & column_flag::kNullable) != 0; }
@@ -86,6 +96,13 @@ struct LogicalIndex {
   bool cascade_deletes = false;
 };
 
+// The two usage maps Jet keeps for each Memo/OLE column after the index names.
+struct LongValueMaps {
+  std::uint16_t column_number = 0;
+  RowPointer owned_pages;
+  RowPointer free_space_pages;
+};
+
 struct TableDefinition {
   std::uint32_t page = 0;            // first table-definition page
   std::vector<std::uint32_t> pages;  // the chain, first page first
@@ -99,6 +116,7 @@ struct TableDefinition {
   std::vector<LogicalIndex> logical_indexes;
   RowPointer owned_pages;
   RowPointer free_space_pages;
+  std::vector<LongValueMaps> long_value_maps;
 
   // The column of a name (ASCII letters without regard to case), or nullopt.
   std::optional<std::size_t> FindColumn(std::string_view name) const;

@@ -1,22 +1,95 @@
 #include "presets/work_on_mdb.h"
 
+#include <optional>
+#include <string>
+
 #include "diagnostics/procedure.h"
+#include "jet/database.h"
+#include "presets/categorie_rename.h"
+#include "presets/create_record_sets.h"
+#include "presets/database_engine.h"
+#include "presets/machine_copy_notice.h"
+#include "presets/object_variable.h"
+#include "presets/preset_defs_layout.h"
+#include "presets/preset_tables.h"
+#include "presets/source_file_times.h"
+#include "presets/var_name_patterns.h"
+#include "settings/additional_fields.h"
 #include "settings/file_locations.h"
 #include "settings/ini_access.h"
+#include "settings/program_identity.h"
+#include "takeover/takeover_machine_copy.h"
 
 namespace presets {
+namespace {
+
+struct JobPaths {
+  std::string source;
+  std::string ocx;
+  std::string configuration_ini;
+  std::string machine_copy;
+};
+
+// Integrated mode: the machine copy replaces the OCX database, so that its
+// values are the ones taken over; without one the user is told that the OCX
+// database is made from the standard values.
+void TakeMachineCopy(shell::RunState& state, diagnostics::Procedure& proc, const JobPaths& paths) {
+  if (proc.If([&] {
+        return !paths.machine_copy.empty() && settings::FileExists(state, paths.machine_copy);
+      })) {
+    proc.Step([&] { state.env.CopyFileReplacing(paths.machine_copy, paths.ocx); });
+  } else {
+    proc.Step([&] {
+      state.env.MessageBox(
+          MissingMachineCopyText(settings::GetFileNameOnly(state, paths.ocx)),
+          state.env.ExecutableName(), platform::mb::kOk | platform::mb::kIconInformation);
+    });
+  }
+}
+
+bool HasTableNamedExactly(jet::Database& db, std::string_view name) {
+  for (jet::TableDef& table : db.tabledefs()) {
+    if (table.Name() == name) return true;
+  }
+  return false;
+}
+
+// The previous result's PRESET_DEFS, when the OCX database has one, gives its
+// limit values to the rebuilt table.
+void TakeOver(shell::RunState& state, diagnostics::Procedure& proc, const JobPaths& paths,
+              jet::Database* source) {
+  if (!proc.If([&] { return !paths.ocx.empty() && settings::FileExists(state, paths.ocx); })) {
+    return;
+  }
+  std::optional<jet::Database> ocx;
+  proc.Step([&] { ocx = DatabaseEngine(state).OpenDatabase(paths.ocx); });
+  if (proc.If([&] { return ocx.has_value(); })) {
+    bool has_presets = false;
+    proc.Step([&] { has_presets = HasTableNamedExactly(Required(state, ocx), kPresetDefs); });
+    if (proc.If([&] { return has_presets; })) {
+      std::optional<jet::Recordset> previous;
+      proc.Step([&] { previous = Required(state, ocx).OpenRecordset(kPresetDefs); });
+      if (proc.If([&] { return previous.has_value(); })) {
+        proc.Step([&] { settings::GetAddFields(state); });
+        proc.Step([&] { takeover::TakeoverMachineCopyMDBData(state, source, previous); });
+      }
+    }
+    proc.Step([&] { Required(state, ocx).Close(); });
+  }
+}
+
+}  // namespace
 
 void WorkOnMDB(shell::RunState& state) {
   diagnostics::Procedure proc(state, "WorkOnMDB");
   const bool integrated = state.integrated;
-  std::string source_path;
-  std::string ocx_path;
-  std::string configuration_ini;
-  std::string machine_copy_path;
-  proc.Step([&] { source_path = settings::GetPathSourceOCXMDB(state); });
-  proc.Step([&] { ocx_path = settings::GetPathOCXMDB(state); });
-  proc.Step([&] { configuration_ini = settings::GetKV9ConfigurationIniPath(state); });
-  proc.Step([&] { machine_copy_path = settings::GetPathMachineCopyMDB(state, configuration_ini); });
+  JobPaths paths;
+  proc.Step([&] { paths.source = settings::GetPathSourceOCXMDB(state); });
+  proc.Step([&] { paths.ocx = settings::GetPathOCXMDB(state); });
+  proc.Step([&] { paths.configuration_ini = settings::GetKV9ConfigurationIniPath(state); });
+  proc.Step([&] {
+    paths.machine_copy = settings::GetPathMachineCopyMDB(state, paths.configuration_ini);
+  });
 
   if (proc.If([&] { return integrated; })) {
     proc.Step([&] { state.SystemIndex = 0; });
@@ -27,9 +100,24 @@ void WorkOnMDB(shell::RunState& state) {
     });
   }
 
-  if (proc.If([&] { return source_path.empty(); })) return;
-  // The rebuild of PRESET_DEFS, the takeover and the copy over the OCX
-  // database follow here.
+  if (proc.If([&] { return paths.source.empty(); })) return;
+
+  SaveSourceFileTimes(state, paths.source);
+  if (proc.If([&] { return integrated; })) TakeMachineCopy(state, proc, paths);
+  ReadVarNamePatterns(state, proc, paths.source);
+
+  // The rebuild's connection, held until the takeover is done.
+  std::optional<jet::Database> source;
+  proc.Step([&] { source = DatabaseEngine(state).OpenDatabase(paths.source); });
+  jet::Database* rebuilt = source ? &*source : nullptr;
+  RecreatePresetDefs(state, proc, rebuilt);
+  proc.Step([&] { CategorieNachCategoryID(state); });
+  proc.Step([&] { CreateRecordSets(state, rebuilt); });
+  TakeOver(state, proc, paths, rebuilt);
+  proc.Step([&] { Required(state, source).Close(); });
+
+  proc.Step([&] { state.env.CopyFileReplacing(paths.source, paths.ocx); });
+  RestoreSourceFileTimes(state, paths.source);
 }
 
 }  // namespace presets

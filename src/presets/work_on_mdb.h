@@ -1,14 +1,15 @@
 #pragma once
-// The database job of a run.
-//
-// For now the job resolves its paths, chooses the name form (SystemIndex) and
-// ends when there is no source database; the rebuild of PRESET_DEFS, the
-// takeover and the copy over the OCX database are still to come.
+// The database job of a run: chooses the name form, reads the variable-name
+// patterns, recreates and fills PRESET_DEFS in the source database, takes the
+// limit values of the previous result (the OCX database; in integrated mode
+// first replaced by the machine copy) over, copies the source database over
+// the OCX database and gives the source file its times back.
 
 #include "shell/run_state.h"
 
 namespace presets {
 
+// Reports every failure under "WorkOnMDB".
 void WorkOnMDB(shell::RunState& state);
 
 }  // namespace presets

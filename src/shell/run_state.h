@@ -4,12 +4,17 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/env.h"
 #include "shell/window.h"
+
+namespace jet {
+class Engine;
+}
 
 namespace shell {
 
@@ -40,6 +45,11 @@ struct RunState {
   // [system index][part 1..50]; column 0 unused.
   std::array<std::array<std::string, 51>, 2> VarNamePatterns;
   SourceFileTimesRecord SourceFileTimes;
+
+  // The one database engine of the run: created at the first database
+  // access (presets::DatabaseEngine), kept until the program ends. Held in a
+  // shared_ptr so that code that never opens a database does not need it.
+  std::shared_ptr<jet::Engine> DbEngine;
 
   // How many failure reports the run has made (decides the exit status).
   int failure_reports = 0;

@@ -1,0 +1,16 @@
+#include "jet/connection.h"
+
+#include "jet/dao_types.h"
+#include "jet/errors.h"
+
+namespace jet {
+
+FileState& Connection::file(std::string_view source) const {
+  if (closed_) {
+    ThrowDao(dao_error::kObjectClosed, source,
+             "The database '" + file_->path() + "' is closed; the object is no longer set.");
+  }
+  return *file_;
+}
+
+}  // namespace jet

@@ -1,0 +1,86 @@
+#include "jet/database.h"
+
+#include "jet/connection.h"
+#include "jet/errors.h"
+#include "jet/query_runner.h"
+#include "jet/recordset_state.h"
+#include "jet/sql_binder.h"
+#include "jet/sql_parser.h"
+
+namespace jet {
+namespace {
+
+constexpr const char* kSource = dao_source::kDatabase;
+
+Recordset TableRecordset(const std::shared_ptr<Connection>& connection, FileState& file,
+                         std::string_view name);
+Recordset QueryRecordset(const std::shared_ptr<Connection>& connection, FileState& file,
+                         std::string_view sql);
+
+}  // namespace
+
+// Recordset's constructor is private to Database; these helpers build one.
+class RecordsetFactory {
+ public:
+  static Recordset Make(std::unique_ptr<RecordsetState> state) {
+    return Recordset(std::move(state));
+  }
+};
+
+namespace {
+
+Recordset TableRecordset(const std::shared_ptr<Connection>& connection, FileState& file,
+                         std::string_view name) {
+  std::shared_ptr<CachedTable> table = file.Table(name, kSource);
+  std::vector<FieldBinding> fields;
+  const auto& columns = table->table.definition().columns;
+  for (std::size_t i = 0; i < columns.size(); ++i) fields.push_back({columns[i].name, i});
+  std::vector<mdb::RowPointer> rows;
+  for (const auto& [at, row] : file.Snapshot(*table).rows()) rows.push_back(at);
+  return RecordsetFactory::Make(std::make_unique<RecordsetState>(
+      connection, std::move(table), std::move(fields), std::move(rows)));
+}
+
+Recordset QueryRecordset(const std::shared_ptr<Connection>& connection, FileState& file,
+                         std::string_view sql) {
+  sql::SelectStatement statement = sql::ParseSelect(sql);
+  std::shared_ptr<CachedTable> table = file.Table(statement.table, kSource);
+  sql::BoundQuery query = sql::Bind(std::move(statement), table->table.definition().columns);
+  std::vector<mdb::RowPointer> rows = RunQuery(query, file.Snapshot(*table));
+  std::vector<FieldBinding> fields;
+  for (sql::OutputField& f : query.fields) fields.push_back({std::move(f.name), f.column});
+  return RecordsetFactory::Make(std::make_unique<RecordsetState>(
+      connection, std::move(table), std::move(fields), std::move(rows)));
+}
+
+}  // namespace
+
+Database::Database(std::shared_ptr<Connection> connection)
+    : connection_(std::move(connection)), table_defs_(connection_) {}
+
+Recordset Database::OpenRecordset(std::string_view source) {
+  FileState& file = connection_->file(kSource);
+  if (sql::IsSelectStatement(source)) return QueryRecordset(connection_, file, source);
+  return TableRecordset(connection_, file, source);
+}
+
+TableDefs& Database::tabledefs() {
+  connection_->file(kSource);
+  return table_defs_;
+}
+
+TableDef Database::CreateTableDef(std::string_view name) {
+  connection_->file(kSource);
+  return TableDef(std::string(name));
+}
+
+void Database::Close() {
+  connection_->file(kSource);
+  connection_->Close();
+}
+
+const std::string& Database::Name() const {
+  return connection_->name();
+}
+
+}  // namespace jet

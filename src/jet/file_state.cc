@@ -1,0 +1,128 @@
+#include "jet/file_state.h"
+
+#include "jet/dao_types.h"
+#include "jet/errors.h"
+#include "jet/text_fold.h"
+
+namespace jet {
+
+FileState::FileState(platform::Env& env, std::string path, platform::FileStamp stamp)
+    : env_(env),
+      path_(std::move(path)),
+      stamp_(stamp),
+      db_(AsDao(dao_source::kEngine,
+                [&] { return mdb::Database::Open(env, path_, mdb::Access::kReadWrite); })),
+      generation_(db_.pager().generation()) {}
+
+mdb::Database& FileState::db() {
+  if (db_.pager().generation() != generation_) {
+    // Committed by a connection that does not go through this state.
+    DropTables();
+    db_.Refresh();
+    generation_ = db_.pager().generation();
+  }
+  return db_;
+}
+
+void FileState::DropTables() {
+  for (auto& [name, table] : tables_) table->dropped = true;
+  tables_.clear();
+}
+
+std::shared_ptr<CachedTable> FileState::Table(std::string_view name, std::string_view source) {
+  mdb::Database& db = this->db();
+  std::string key = FoldCase(name);
+  auto it = tables_.find(key);
+  if (it != tables_.end()) return it->second;
+  bool known = false;
+  for (const mdb::CatalogEntry* entry : db.Tables(/*include_system=*/true)) {
+    if (SameLetters(entry->name, name)) known = true;
+  }
+  if (!known) {
+    ThrowDao(dao_error::kInputTableNotFound, source,
+             "The database engine cannot find the input table or query '" + std::string(name) +
+                 "'. Make sure that it exists and that its name is spelled correctly.");
+  }
+  auto table = std::make_shared<CachedTable>(AsDao(source, [&] { return db.OpenTable(name); }));
+  tables_.emplace(std::move(key), table);
+  return table;
+}
+
+TableSnapshot& FileState::Snapshot(CachedTable& table) {
+  db();  // drops the tables when the file changed elsewhere
+  if (!table.snapshot) {
+    table.snapshot =
+        AsDao(dao_source::kDatabase, [&] { return std::make_unique<TableSnapshot>(table.table); });
+  }
+  return *table.snapshot;
+}
+
+void FileState::RequireWritable(std::string_view source) const {
+  if (!db_.shared_pager()->writable()) {
+    ThrowDao(dao_error::kReadOnly, source,
+             "Cannot update: the database '" + path_ + "' is open for reading only.");
+  }
+}
+
+void FileState::Reread(CachedTable& table, mdb::RowPointer at) {
+  if (!table.snapshot) return;
+  std::optional<mdb::Row> stored = table.table.ReadRow(at);
+  if (stored) {
+    table.snapshot->Store(at, std::move(*stored));
+  } else {
+    table.snapshot->Remove(at);
+  }
+}
+
+void FileState::AfterRowChange() {
+  generation_ = db_.pager().generation();
+  if (std::optional<platform::FileStamp> now = env_.Stat(path_)) stamp_ = *now;
+}
+
+void FileState::AfterSchemaChange() {
+  DropTables();
+  AfterRowChange();
+}
+
+mdb::RowPointer FileState::Insert(CachedTable& table, const mdb::Row& row,
+                                  std::string_view source) {
+  db();
+  RequireWritable(source);
+  mdb::RowPointer at = AsDao(source, [&] { return table.table.Insert(row); });
+  AfterRowChange();
+  Reread(table, at);
+  return at;
+}
+
+void FileState::Update(CachedTable& table, mdb::RowPointer at, const mdb::Row& row,
+                       std::string_view source) {
+  db();
+  RequireWritable(source);
+  AsDao(source, [&] { table.table.Update(at, row); });
+  AfterRowChange();
+  Reread(table, at);
+}
+
+void FileState::CreateTable(const mdb::TableSpec& spec, std::string_view source) {
+  mdb::Database& db = this->db();
+  RequireWritable(source);
+  AsDao(source, [&] { db.CreateTable(spec); });
+  AfterSchemaChange();
+}
+
+void FileState::DeleteTable(std::string_view name, std::string_view source) {
+  mdb::Database& db = this->db();
+  RequireWritable(source);
+  AsDao(source, [&] { db.DeleteTable(name); });
+  AfterSchemaChange();
+}
+
+void FileState::RenameColumn(std::string_view table, std::string_view from, std::string_view to,
+                             std::string_view source) {
+  mdb::Database& db = this->db();
+  RequireWritable(source);
+  AsDao(source, [&] { db.RenameColumn(table, from, to); });
+  AfterSchemaChange();
+}
+
+}  // namespace jet

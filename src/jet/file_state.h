@@ -1,0 +1,74 @@
+#pragma once
+// What the engine keeps of one database file while the file's stamp (size,
+// last-write time, identity) is unchanged: the shared pager with its page
+// cache, the parsed catalog, the definitions of the tables opened so far and
+// their row snapshots with lookups. Every change made through it keeps all
+// of this in step (a changed row is read back into the snapshot, the stamp
+// is taken again), so that the next open of the unchanged file and the next
+// query cost no parsing. A change of the file that did not come through here
+// (another pager's commit) drops the tables.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "jet/table_snapshot.h"
+#include "mdb/database.h"
+#include "platform/env.h"
+
+namespace jet {
+
+// One table of the file: its definition and, once asked for, its rows.
+struct CachedTable {
+  explicit CachedTable(mdb::Table t) : table(std::move(t)) {}
+  mdb::Table table;
+  std::unique_ptr<TableSnapshot> snapshot;
+  bool dropped = false;  // the file state no longer keeps it
+};
+
+class FileState {
+ public:
+  // Opens the file (3024 when there is none, 3343 when it is no database).
+  FileState(platform::Env& env, std::string path, platform::FileStamp stamp);
+
+  const std::string& path() const { return path_; }
+  const platform::FileStamp& stamp() const { return stamp_; }
+  bool writable() const { return db_.shared_pager()->writable(); }
+  mdb::Database& db();
+
+  // The local table of a name, letter case ignored (3078 when there is none).
+  std::shared_ptr<CachedTable> Table(std::string_view name, std::string_view source);
+  // The table's rows, read on first use.
+  TableSnapshot& Snapshot(CachedTable& table);
+
+  // Row changes; each returns when the row is in the file and in the
+  // snapshot. Failures keep the engine's number with the given source.
+  mdb::RowPointer Insert(CachedTable& table, const mdb::Row& row, std::string_view source);
+  void Update(CachedTable& table, mdb::RowPointer at, const mdb::Row& row, std::string_view source);
+
+  // Changes of the schema.
+  void CreateTable(const mdb::TableSpec& spec, std::string_view source);
+  void DeleteTable(std::string_view name, std::string_view source);
+  void RenameColumn(std::string_view table, std::string_view from, std::string_view to,
+                    std::string_view source);
+
+  // 3027 when the file is open for reading only.
+  void RequireWritable(std::string_view source) const;
+
+ private:
+  void DropTables();
+  void AfterRowChange();
+  void AfterSchemaChange();
+  void Reread(CachedTable& table, mdb::RowPointer at);
+
+  platform::Env& env_;
+  std::string path_;
+  platform::FileStamp stamp_;
+  mdb::Database db_;
+  std::uint64_t generation_ = 0;                                // the pager's, as of our last look
+  std::map<std::string, std::shared_ptr<CachedTable>> tables_;  // by folded name
+};
+
+}  // namespace jet

@@ -1,0 +1,193 @@
+#include "jet/recordset_state.h"
+
+#include "jet/column_types.h"
+#include "jet/errors.h"
+#include "jet/text_fold.h"
+#include "jet/value_convert.h"
+
+namespace jet {
+namespace {
+
+constexpr const char* kSource = dao_source::kRecordset;
+
+[[noreturn]] void ThrowNoCurrentRecord() {
+  ThrowDao(dao_error::kNoCurrentRecord, kSource, "No current record.");
+}
+
+}  // namespace
+
+RecordsetState::RecordsetState(std::shared_ptr<Connection> connection,
+                               std::shared_ptr<CachedTable> table, std::vector<FieldBinding> fields,
+                               std::vector<mdb::RowPointer> rows)
+    : connection_(std::move(connection)),
+      table_(std::move(table)),
+      table_name_(table_->table.name()),
+      fields_(std::move(fields)),
+      rows_(std::move(rows)) {}
+
+void RecordsetState::RequireOpen() const {
+  if (closed_) ThrowDao(dao_error::kObjectClosed, kSource, "The recordset is closed.");
+}
+
+FileState& RecordsetState::File() const {
+  RequireOpen();
+  return connection_->file(kSource);
+}
+
+CachedTable& RecordsetState::Table() {
+  FileState& file = File();
+  if (table_->dropped) table_ = file.Table(table_name_, kSource);
+  return *table_;
+}
+
+std::int16_t RecordsetState::FieldPosition(std::string_view name) const {
+  RequireOpen();
+  for (std::size_t i = 0; i < fields_.size(); ++i) {
+    if (SameLetters(fields_[i].name, name)) return static_cast<std::int16_t>(i);
+  }
+  ThrowDao(
+      dao_error::kItemNotFound, kSource,
+      "Item not found in this collection: the recordset has no field '" + std::string(name) + "'.");
+}
+
+void RecordsetState::CheckPosition(std::int16_t position) const {
+  RequireOpen();
+  if (position < 0 || static_cast<std::size_t>(position) >= fields_.size()) {
+    ThrowDao(dao_error::kItemNotFound, kSource,
+             "Item not found in this collection: the recordset has no field " +
+                 std::to_string(position) + " (it has " + std::to_string(fields_.size()) + ").");
+  }
+}
+
+const std::string& RecordsetState::FieldName(std::int16_t position) const {
+  CheckPosition(position);
+  return fields_[position].name;
+}
+
+const mdb::ColumnDefinition& RecordsetState::Column(std::int16_t position) {
+  CheckPosition(position);
+  const auto& columns = Table().table.definition().columns;
+  std::size_t column = fields_[position].column;
+  if (column >= columns.size()) {
+    ThrowDao(
+        dao_error::kItemNotFound, kSource,
+        "The field '" + fields_[position].name + "' is no longer in table '" + table_name_ + "'.");
+  }
+  return columns[column];
+}
+
+std::int16_t RecordsetState::FieldType(std::int16_t position) {
+  return DaoTypeOf(Column(position).type);
+}
+
+const mdb::Row& RecordsetState::CurrentRow() {
+  if (position_ >= rows_.size()) ThrowNoCurrentRecord();
+  CachedTable& table = Table();
+  const mdb::Row* row = File().Snapshot(table).Find(rows_[position_]);
+  if (!row) ThrowDao(dao_error::kRecordDeleted, kSource, "The current record was deleted.");
+  return *row;
+}
+
+Value RecordsetState::Get(std::int16_t position) {
+  CheckPosition(position);
+  std::size_t column = fields_[position].column;
+  if (mode_ != Mode::kNone) return column < buffer_.size() ? buffer_[column] : Value{};
+  const mdb::Row& row = CurrentRow();
+  return column < row.size() ? row[column] : Value{};
+}
+
+void RecordsetState::Set(std::int16_t position, Value value) {
+  const mdb::ColumnDefinition& column = Column(position);
+  if (mode_ == Mode::kNone) {
+    ThrowDao(
+        dao_error::kUpdateWithoutEdit, kSource,
+        "The field '" + fields_[position].name + "' can only be written after AddNew or Edit.");
+  }
+  const bool jet4 = File().db().format().version == mdb::JetVersion::kJet4;
+  FieldShape shape{fields_[position].name, column.type, DaoSizeOf(column, jet4), column.precision,
+                   column.scale};
+  Value stored = ConvertForField(value, shape);
+  std::size_t at = fields_[position].column;
+  buffer_[at] = std::move(stored);
+  written_[at] = true;
+}
+
+std::int32_t RecordsetState::RecordCount() const {
+  RequireOpen();
+  return static_cast<std::int32_t>(rows_.size());
+}
+
+bool RecordsetState::EndOfFile() const {
+  RequireOpen();
+  return position_ >= rows_.size();
+}
+
+void RecordsetState::MoveFirst() {
+  RequireOpen();
+  if (rows_.empty()) ThrowNoCurrentRecord();
+  mode_ = Mode::kNone;
+  position_ = 0;
+}
+
+void RecordsetState::MoveNext() {
+  RequireOpen();
+  if (position_ >= rows_.size()) ThrowNoCurrentRecord();
+  mode_ = Mode::kNone;
+  ++position_;
+}
+
+void RecordsetState::AddNew() {
+  File().RequireWritable(kSource);
+  std::size_t count = Table().table.definition().columns.size();
+  buffer_.assign(count, Value{});
+  written_.assign(count, false);
+  mode_ = Mode::kAdd;
+}
+
+void RecordsetState::Edit() {
+  File().RequireWritable(kSource);
+  buffer_ = CurrentRow();
+  written_.assign(buffer_.size(), false);
+  mode_ = Mode::kEdit;
+}
+
+// Jet refuses an empty text in a field that does not allow one.
+void RecordsetState::CheckZeroLength() {
+  const auto& columns = Table().table.definition().columns;
+  for (std::size_t i = 0; i < columns.size() && i < buffer_.size(); ++i) {
+    if (!written_[i] || columns[i].allow_zero_length) continue;
+    const Value& v = buffer_[i];
+    bool empty = (std::holds_alternative<mdb::Text>(v) && std::get<mdb::Text>(v).utf8.empty()) ||
+                 (std::holds_alternative<mdb::Memo>(v) && std::get<mdb::Memo>(v).utf8.empty());
+    if (empty) {
+      ThrowDao(dao_error::kZeroLengthText, kSource,
+               "The field '" + columns[i].name + "' cannot hold a zero-length string.");
+    }
+  }
+}
+
+void RecordsetState::Update() {
+  RequireOpen();
+  if (mode_ == Mode::kNone) {
+    ThrowDao(dao_error::kUpdateWithoutEdit, kSource, "Update without AddNew or Edit.");
+  }
+  CheckZeroLength();
+  CachedTable& table = Table();
+  if (mode_ == Mode::kAdd) {
+    bool at_end = position_ >= rows_.size();
+    mdb::RowPointer at = File().Insert(table, buffer_, kSource);
+    rows_.push_back(at);
+    if (at_end) position_ = rows_.size();
+  } else {
+    File().Update(table, rows_[position_], buffer_, kSource);
+  }
+  mode_ = Mode::kNone;
+}
+
+void RecordsetState::Close() {
+  RequireOpen();
+  closed_ = true;
+  mode_ = Mode::kNone;
+}
+
+}  // namespace jet

@@ -1,0 +1,70 @@
+#pragma once
+// The working part of a Recordset: its fields (each a column of the base
+// table), the addresses of its rows in order, the current position, and the
+// row being edited or added. Values are read from the table's snapshot, and
+// a stored edit goes to the base row at its address.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "jet/connection.h"
+#include "jet/dao_types.h"
+#include "jet/file_state.h"
+
+namespace jet {
+
+struct FieldBinding {
+  std::string name;
+  std::size_t column = 0;  // position in the base table
+};
+
+class RecordsetState {
+ public:
+  RecordsetState(std::shared_ptr<Connection> connection, std::shared_ptr<CachedTable> table,
+                 std::vector<FieldBinding> fields, std::vector<mdb::RowPointer> rows);
+
+  std::size_t FieldCount() const { return fields_.size(); }
+  // 3265 when there is no such field.
+  std::int16_t FieldPosition(std::string_view name) const;
+  void CheckPosition(std::int16_t position) const;
+  const std::string& FieldName(std::int16_t position) const;
+  std::int16_t FieldType(std::int16_t position);
+
+  Value Get(std::int16_t position);
+  void Set(std::int16_t position, Value value);
+
+  std::int32_t RecordCount() const;
+  bool EndOfFile() const;
+  void MoveFirst();
+  void MoveNext();
+  void AddNew();
+  void Edit();
+  void Update();
+  void Close();
+
+ private:
+  enum class Mode { kNone, kEdit, kAdd };
+
+  void RequireOpen() const;
+  FileState& File() const;
+  CachedTable& Table();
+  const mdb::ColumnDefinition& Column(std::int16_t position);
+  const mdb::Row& CurrentRow();
+  void CheckZeroLength();
+
+  std::shared_ptr<Connection> connection_;
+  std::shared_ptr<CachedTable> table_;
+  std::string table_name_;
+  std::vector<FieldBinding> fields_;
+  std::vector<mdb::RowPointer> rows_;
+  std::size_t position_ = 0;  // rows_.size(): end of file
+  Mode mode_ = Mode::kNone;
+  mdb::Row buffer_;
+  std::vector<bool> written_;
+  bool closed_ = false;
+};
+
+}  // namespace jet

@@ -1,0 +1,129 @@
+#include "jet/sql_lexer.h"
+
+#include <array>
+
+#include "jet/text_fold.h"
+
+namespace jet::sql {
+namespace {
+
+bool IsNameChar(char c) {
+  unsigned char u = static_cast<unsigned char>(c);
+  return u >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+         c == '_' || c == '$';
+}
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// A quoted literal starting at `pos` (the quote); returns false when it is
+// not closed.
+bool ReadQuoted(std::string_view sql, std::size_t& pos, std::string& out) {
+  char quote = sql[pos++];
+  while (pos < sql.size()) {
+    char c = sql[pos++];
+    if (c != quote) {
+      out.push_back(c);
+      continue;
+    }
+    if (pos < sql.size() && sql[pos] == quote) {
+      out.push_back(quote);
+      ++pos;
+      continue;
+    }
+    return true;
+  }
+  return false;
+}
+
+std::size_t NumberEnd(std::string_view sql, std::size_t pos) {
+  while (pos < sql.size() && IsDigit(sql[pos])) ++pos;
+  if (pos < sql.size() && sql[pos] == '.') {
+    ++pos;
+    while (pos < sql.size() && IsDigit(sql[pos])) ++pos;
+  }
+  if (pos < sql.size() && (sql[pos] == 'e' || sql[pos] == 'E')) {
+    std::size_t exponent = pos + 1;
+    if (exponent < sql.size() && (sql[exponent] == '+' || sql[exponent] == '-')) ++exponent;
+    if (exponent < sql.size() && IsDigit(sql[exponent])) {
+      pos = exponent;
+      while (pos < sql.size() && IsDigit(sql[pos])) ++pos;
+    }
+  }
+  return pos;
+}
+
+}  // namespace
+
+bool Token::IsWord(std::string_view word) const {
+  return kind == TokenKind::kName && !bracketed && SameLetters(text, word);
+}
+
+bool IsReservedWord(std::string_view word) {
+  static constexpr std::array<std::string_view, 17> kWords = {
+      "SELECT", "FROM", "WHERE", "ORDER", "BY",    "AND",    "OR",   "NOT",  "IS",
+      "NULL",   "AS",   "ASC",   "DESC",  "GROUP", "HAVING", "TRUE", "FALSE"};
+  for (std::string_view w : kWords) {
+    if (SameLetters(w, word)) return true;
+  }
+  return false;
+}
+
+std::vector<Token> Tokenize(std::string_view sql) {
+  std::vector<Token> tokens;
+  std::size_t pos = 0;
+  while (true) {
+    while (pos < sql.size() && IsBlank(sql[pos])) ++pos;
+    Token token;
+    token.offset = pos;
+    if (pos >= sql.size()) {
+      tokens.push_back(token);
+      return tokens;
+    }
+    char c = sql[pos];
+    if (c == '"' || c == '\'') {
+      token.kind = ReadQuoted(sql, pos, token.text) ? TokenKind::kString : TokenKind::kUnclosed;
+    } else if (c == '[') {
+      std::size_t close = sql.find(']', pos + 1);
+      if (close == std::string_view::npos) {
+        token.kind = TokenKind::kUnclosed;
+        pos = sql.size();
+      } else {
+        token.kind = TokenKind::kName;
+        token.bracketed = true;
+        token.text = std::string(sql.substr(pos + 1, close - pos - 1));
+        pos = close + 1;
+      }
+    } else if (IsDigit(c) || (c == '.' && pos + 1 < sql.size() && IsDigit(sql[pos + 1]))) {
+      std::size_t end = NumberEnd(sql, pos);
+      token.kind = TokenKind::kNumber;
+      token.text = std::string(sql.substr(pos, end - pos));
+      pos = end;
+    } else if (IsNameChar(c)) {
+      std::size_t end = pos;
+      while (end < sql.size() && IsNameChar(sql[end])) ++end;
+      token.kind = TokenKind::kName;
+      token.text = std::string(sql.substr(pos, end - pos));
+      pos = end;
+    } else {
+      token.kind = TokenKind::kSymbol;
+      std::string_view two = sql.substr(pos, 2);
+      if (two == "<>" || two == "<=" || two == ">=") {
+        token.text = std::string(two);
+        pos += 2;
+      } else {
+        token.text = std::string(1, c);
+        ++pos;
+      }
+    }
+    token.length = pos - token.offset;
+    tokens.push_back(std::move(token));
+  }
+}
+
+}  // namespace jet::sql

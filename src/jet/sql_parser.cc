@@ -1,0 +1,344 @@
+#include "jet/sql_parser.h"
+
+#include <cstdlib>
+#include <limits>
+#include <optional>
+#include <utility>
+
+#include "jet/errors.h"
+#include "jet/sql_lexer.h"
+
+namespace jet::sql {
+namespace {
+
+enum class Clause { kSelect, kFrom, kWhere, kOrderBy };
+
+class Parser {
+ public:
+  explicit Parser(std::string_view sql) : sql_(sql), tokens_(Tokenize(sql)) {}
+
+  SelectStatement Statement() {
+    SelectStatement statement;
+    if (!Peek().IsWord("SELECT")) ThrowNotSelect();
+    Next();
+    clause_ = Clause::kSelect;
+    SelectList(statement);
+    clause_ = Clause::kFrom;
+    From(statement);
+    if (Peek().IsWord("WHERE")) {
+      Next();
+      clause_ = Clause::kWhere;
+      where_begin_ = Peek().offset;
+      statement.where = Condition();
+      statement.where_text = WhereText();
+      if (!AtClauseEnd(/*allow_where=*/false)) Fail();
+    }
+    if (Peek().IsWord("ORDER")) {
+      Next();
+      clause_ = Clause::kOrderBy;
+      if (!Peek().IsWord("BY")) Fail();
+      Next();
+      OrderBy(statement);
+    }
+    if (Peek().IsSymbol(";")) Next();
+    if (Peek().kind != TokenKind::kEnd) {
+      ThrowDao(dao_error::kCharactersAfterEnd, dao_source::kDatabase,
+               "Characters found after the end of the SQL statement.");
+    }
+    return statement;
+  }
+
+ private:
+  const Token& Peek(std::size_t ahead = 0) const {
+    std::size_t at = std::min(next_ + ahead, tokens_.size() - 1);
+    return tokens_[at];
+  }
+  const Token& Next() {
+    const Token& token = Peek();
+    if (next_ < tokens_.size() - 1) ++next_;
+    return token;
+  }
+
+  // Takes the symbol when it comes next.
+  bool Skip(std::string_view symbol) {
+    if (!Peek().IsSymbol(symbol)) return false;
+    Next();
+    return true;
+  }
+
+  [[noreturn]] static void ThrowNotSelect() {
+    ThrowDao(dao_error::kInvalidStatement, dao_source::kDatabase,
+             "Invalid SQL statement: only SELECT statements can be opened as a recordset.");
+  }
+
+  [[noreturn]] void Fail() const {
+    switch (clause_) {
+      case Clause::kSelect:
+        ThrowDao(dao_error::kSyntaxErrorInSelect, dao_source::kDatabase,
+                 "The SELECT statement holds a reserved word or an argument name that is "
+                 "misspelled or missing, or its punctuation is wrong.");
+      case Clause::kFrom:
+        ThrowDao(dao_error::kSyntaxErrorInFrom, dao_source::kDatabase,
+                 "Syntax error in FROM clause.");
+      case Clause::kWhere: {
+        bool in_string = false;
+        for (std::size_t i = next_; i < tokens_.size(); ++i) {
+          if (tokens_[i].kind == TokenKind::kUnclosed) in_string = true;
+        }
+        std::string text = WhereText();
+        ThrowDao(
+            dao_error::kSyntaxErrorInQuery, dao_source::kDatabase,
+            std::string(in_string ? "Syntax error in string" : "Syntax error (missing operator)") +
+                " in query expression '" + text + "'.");
+      }
+      case Clause::kOrderBy:
+        ThrowDao(dao_error::kSyntaxErrorInOrderBy, dao_source::kDatabase,
+                 "Syntax error in ORDER BY clause.");
+    }
+    std::abort();
+  }
+
+  // The condition as written: from after WHERE to ORDER BY, ';' or the end.
+  std::string WhereText() const {
+    std::size_t end = sql_.size();
+    for (std::size_t i = 0; i + 1 < tokens_.size(); ++i) {
+      const Token& t = tokens_[i];
+      if (t.offset < where_begin_) continue;
+      if (t.IsSymbol(";") || (t.IsWord("ORDER") && tokens_[i + 1].IsWord("BY"))) {
+        end = t.offset;
+        break;
+      }
+    }
+    std::string text(sql_.substr(where_begin_, end - std::min(end, where_begin_)));
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\r' || text.back() == '\n')) {
+      text.pop_back();
+    }
+    return text;
+  }
+
+  // A name token that may stand for a table or column.
+  bool IsName(const Token& token) const {
+    return token.kind == TokenKind::kName && (token.bracketed || !IsReservedWord(token.text));
+  }
+
+  std::string Name() {
+    if (!IsName(Peek())) Fail();
+    return Next().text;
+  }
+
+  bool AtClauseEnd(bool allow_where) const {
+    const Token& t = Peek();
+    return t.kind == TokenKind::kEnd || t.IsSymbol(";") || t.IsWord("ORDER") ||
+           (allow_where && t.IsWord("WHERE"));
+  }
+
+  void SelectList(SelectStatement& statement) {
+    if (Peek().IsSymbol("*")) {
+      Next();
+      statement.items.push_back(SelectItem{SelectItem::Kind::kAllColumns, {}, {}});
+    } else {
+      do {
+        statement.items.push_back(Item());
+      } while (Skip(","));
+    }
+    if (!Peek().IsWord("FROM")) Fail();
+    Next();
+  }
+
+  SelectItem Item() {
+    SelectItem item;
+    std::string first = Name();
+    if (Peek().IsSymbol(".")) {
+      Next();
+      if (Peek().IsSymbol("*")) {
+        Next();
+        item.kind = SelectItem::Kind::kAllColumns;
+        item.column.qualifier = first;
+        return item;
+      }
+      item.column.qualifier = first;
+      item.column.name = Name();
+    } else {
+      item.column.name = first;
+    }
+    if (Peek().IsWord("AS")) {
+      Next();
+      item.alias = Name();
+    }
+    return item;
+  }
+
+  void From(SelectStatement& statement) {
+    statement.table = Name();
+    if (Peek().IsWord("AS")) {
+      Next();
+      statement.alias = Name();
+    } else if (IsName(Peek())) {
+      statement.alias = Next().text;
+    }
+    if (!AtClauseEnd(/*allow_where=*/true)) Fail();
+  }
+
+  std::unique_ptr<Expr> Condition() {
+    std::unique_ptr<Expr> left = Term();
+    while (Peek().IsWord("OR")) {
+      Next();
+      left = Binary(Expr::Kind::kOr, std::move(left), Term());
+    }
+    return left;
+  }
+
+  std::unique_ptr<Expr> Term() {
+    std::unique_ptr<Expr> left = Factor();
+    while (Peek().IsWord("AND")) {
+      Next();
+      left = Binary(Expr::Kind::kAnd, std::move(left), Factor());
+    }
+    return left;
+  }
+
+  std::unique_ptr<Expr> Factor() {
+    if (Peek().IsWord("NOT")) {
+      Next();
+      auto node = std::make_unique<Expr>();
+      node->kind = Expr::Kind::kNot;
+      node->left = Factor();
+      return node;
+    }
+    std::unique_ptr<Expr> left = Operand();
+    if (Peek().IsWord("IS")) {
+      Next();
+      auto node = std::make_unique<Expr>();
+      node->kind = Expr::Kind::kIsNull;
+      if (Peek().IsWord("NOT")) {
+        Next();
+        node->negated = true;
+      }
+      if (!Peek().IsWord("NULL")) Fail();
+      Next();
+      node->left = std::move(left);
+      return node;
+    }
+    if (std::optional<CompareOp> op = ComparisonOperator()) {
+      Next();
+      auto node = Binary(Expr::Kind::kCompare, std::move(left), Operand());
+      node->op = *op;
+      return node;
+    }
+    return left;
+  }
+
+  std::optional<CompareOp> ComparisonOperator() const {
+    const Token& t = Peek();
+    if (t.kind != TokenKind::kSymbol) return std::nullopt;
+    if (t.text == "=") return CompareOp::kEqual;
+    if (t.text == "<>") return CompareOp::kNotEqual;
+    if (t.text == "<") return CompareOp::kLess;
+    if (t.text == ">") return CompareOp::kGreater;
+    if (t.text == "<=") return CompareOp::kLessOrEqual;
+    if (t.text == ">=") return CompareOp::kGreaterOrEqual;
+    return std::nullopt;
+  }
+
+  std::unique_ptr<Expr> Operand() {
+    const Token& t = Peek();
+    if (t.IsSymbol("(")) {
+      Next();
+      std::unique_ptr<Expr> inner = Condition();
+      if (!Peek().IsSymbol(")")) Fail();
+      Next();
+      return inner;
+    }
+    if (t.kind == TokenKind::kString) return Literal(mdb::Text{Next().text});
+    if (t.kind == TokenKind::kNumber) return Literal(NumberValue(Next().text, false));
+    if ((t.IsSymbol("-") || t.IsSymbol("+")) && Peek(1).kind == TokenKind::kNumber) {
+      bool negative = Next().text == "-";
+      return Literal(NumberValue(Next().text, negative));
+    }
+    for (auto [word, value] : {std::pair<const char*, Value>{"NULL", mdb::Null{}},
+                               std::pair<const char*, Value>{"TRUE", true},
+                               std::pair<const char*, Value>{"FALSE", false}}) {
+      if (t.IsWord(word)) {
+        Next();
+        return Literal(value);
+      }
+    }
+    auto node = std::make_unique<Expr>();
+    node->kind = Expr::Kind::kColumn;
+    node->column = Column();
+    return node;
+  }
+
+  ColumnRef Column() {
+    ColumnRef ref;
+    ref.name = Name();
+    if (Peek().IsSymbol(".")) {
+      Next();
+      ref.qualifier = std::move(ref.name);
+      ref.name = Name();
+    }
+    return ref;
+  }
+
+  // A whole number that fits a Long is a Long, every other number a Double.
+  static Value NumberValue(const std::string& text, bool negative) {
+    double number = std::strtod(text.c_str(), nullptr);
+    if (negative) number = -number;
+    bool whole = text.find_first_of(".eE") == std::string::npos;
+    if (whole && number >= std::numeric_limits<std::int32_t>::min() &&
+        number <= std::numeric_limits<std::int32_t>::max()) {
+      return static_cast<std::int32_t>(number);
+    }
+    return number;
+  }
+
+  static std::unique_ptr<Expr> Literal(Value value) {
+    auto node = std::make_unique<Expr>();
+    node->kind = Expr::Kind::kLiteral;
+    node->literal = std::move(value);
+    return node;
+  }
+
+  static std::unique_ptr<Expr> Binary(Expr::Kind kind, std::unique_ptr<Expr> left,
+                                      std::unique_ptr<Expr> right) {
+    auto node = std::make_unique<Expr>();
+    node->kind = kind;
+    node->left = std::move(left);
+    node->right = std::move(right);
+    return node;
+  }
+
+  void OrderBy(SelectStatement& statement) {
+    do {
+      OrderItem item;
+      item.column = Column();
+      if (Peek().IsWord("ASC")) {
+        Next();
+      } else if (Peek().IsWord("DESC")) {
+        Next();
+        item.descending = true;
+      }
+      statement.order.push_back(std::move(item));
+    } while (Skip(","));
+    if (!(Peek().kind == TokenKind::kEnd || Peek().IsSymbol(";"))) Fail();
+  }
+
+  std::string_view sql_;
+  std::vector<Token> tokens_;
+  std::size_t next_ = 0;
+  Clause clause_ = Clause::kSelect;
+  std::size_t where_begin_ = 0;
+};
+
+}  // namespace
+
+bool IsSelectStatement(std::string_view source) {
+  std::vector<Token> tokens = Tokenize(source.substr(0, std::min<std::size_t>(source.size(), 64)));
+  return tokens.front().IsWord("SELECT");
+}
+
+SelectStatement ParseSelect(std::string_view sql) {
+  return Parser(sql).Statement();
+}
+
+}  // namespace jet::sql

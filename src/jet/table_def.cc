@@ -1,0 +1,100 @@
+#include "jet/table_def.h"
+
+#include "jet/column_types.h"
+#include "jet/connection.h"
+#include "jet/errors.h"
+#include "jet/text_fold.h"
+
+namespace jet {
+
+Field::Field(std::string name, std::int16_t type, std::int32_t size)
+    : name_(std::move(name)), type_(type), size_(size) {}
+
+void Field::SetName(std::string_view name) {
+  if (connection_) {
+    connection_->file(dao_source::kField).RenameColumn(table_, name_, name, dao_source::kField);
+  }
+  name_ = std::string(name);
+}
+
+Value Field::Property(std::string_view name) const {
+  if (SameLetters(name, "Name")) return mdb::Text{name_};
+  if (SameLetters(name, "Type")) return type_;
+  if (SameLetters(name, "Size")) return size_;
+  ThrowDao(dao_error::kPropertyNotFound, dao_source::kField,
+           "Property not found: a field has no property '" + std::string(name) + "' here.");
+}
+
+std::int16_t Fields::Count() const {
+  return static_cast<std::int16_t>(items_.size());
+}
+
+Field& Fields::Item(std::int16_t position) {
+  if (position < 0 || static_cast<std::size_t>(position) >= items_.size()) {
+    ThrowDao(dao_error::kItemNotFound, dao_source::kFields,
+             "Item not found in this collection: there is no field " + std::to_string(position) +
+                 " (the collection has " + std::to_string(items_.size()) + ").");
+  }
+  return items_[position];
+}
+
+Field& Fields::Item(std::string_view name) {
+  for (Field& field : items_) {
+    if (SameLetters(field.name_, name)) return field;
+  }
+  ThrowDao(dao_error::kItemNotFound, dao_source::kFields,
+           "Item not found in this collection: there is no field '" + std::string(name) + "'.");
+}
+
+void Fields::Append(Field field) {
+  if (connection_) {
+    ThrowDao(dao_error::kInvalidOperation, dao_source::kFields,
+             "Invalid operation: fields cannot be added to the stored table '" + table_ + "'.");
+  }
+  for (const Field& f : items_) {
+    if (SameLetters(f.name_, field.name_)) {
+      ThrowDao(dao_error::kFieldDefinedTwice, dao_source::kFields,
+               "The field '" + field.name_ + "' is defined more than once.");
+    }
+  }
+  items_.push_back(std::move(field));
+}
+
+void Fields::Refresh() {
+  if (connection_) Load();
+}
+
+void Fields::Load() {
+  FileState& file = connection_->file(dao_source::kFields);
+  std::shared_ptr<CachedTable> table = file.Table(table_, dao_source::kFields);
+  const bool jet4 = file.db().format().version == mdb::JetVersion::kJet4;
+  items_.clear();
+  for (const mdb::ColumnDefinition& column : table->table.definition().columns) {
+    Field field(column.name, DaoTypeOf(column.type), DaoSizeOf(column, jet4));
+    field.connection_ = connection_;
+    field.table_ = table_;
+    items_.push_back(std::move(field));
+  }
+}
+
+TableDef::TableDef(std::string name) : name_(std::move(name)) {}
+
+Fields& TableDef::fields() {
+  if (stored_ && !fields_loaded_) {
+    fields_.Load();
+    fields_loaded_ = true;
+  }
+  return fields_;
+}
+
+Field TableDef::CreateField(std::string_view name, std::int16_t type, std::int32_t size) const {
+  if (!ColumnTypeOfDao(type)) {
+    ThrowDao(dao_error::kInvalidFieldType, dao_source::kTableDef,
+             "Invalid field data type " + std::to_string(type) + " for field '" +
+                 std::string(name) + "'.");
+  }
+  bool sized = type == dao_type::kText || type == dao_type::kBinary;
+  return Field(std::string(name), type, sized && size > 0 ? size : DefaultDaoSize(type));
+}
+
+}  // namespace jet

@@ -1,0 +1,126 @@
+#include "jet/column_types.h"
+#include "jet/connection.h"
+#include "jet/database.h"
+#include "jet/errors.h"
+#include "jet/text_fold.h"
+
+namespace jet {
+namespace {
+
+constexpr const char* kSource = dao_source::kTableDefs;
+
+mdb::TableSpec SpecOf(const TableDef& definition, Fields& fields) {
+  mdb::TableSpec spec;
+  spec.name = definition.Name();
+  for (const Field& field : fields) {
+    mdb::ColumnSpec column;
+    column.name = field.Name();
+    column.type = *ColumnTypeOfDao(field.Type());
+    if (field.Type() == dao_type::kText || field.Type() == dao_type::kBinary) {
+      column.size = static_cast<std::uint16_t>(field.Size());
+    }
+    spec.columns.push_back(std::move(column));
+  }
+  return spec;
+}
+
+// The catalog name of a local table, letter case ignored.
+const mdb::CatalogEntry* FindTable(FileState& file, std::string_view name) {
+  for (const mdb::CatalogEntry* entry : file.db().Tables(/*include_system=*/true)) {
+    if (SameLetters(entry->name, name)) return entry;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+TableDefs::TableDefs(std::shared_ptr<Connection> connection) : connection_(std::move(connection)) {}
+
+void TableDefs::Refresh() {
+  FileState& file = connection_->file(kSource);
+  items_.clear();
+  for (const mdb::CatalogEntry* entry : file.db().Tables(/*include_system=*/true)) {
+    TableDef definition(entry->name);
+    definition.stored_ = true;
+    definition.fields_.connection_ = connection_;
+    definition.fields_.table_ = entry->name;
+    items_.push_back(std::move(definition));
+  }
+  loaded_ = true;
+}
+
+std::int16_t TableDefs::Count() {
+  if (!loaded_) Refresh();
+  return static_cast<std::int16_t>(items_.size());
+}
+
+TableDef& TableDefs::Item(std::int16_t position) {
+  if (!loaded_) Refresh();
+  if (position < 0 || static_cast<std::size_t>(position) >= items_.size()) {
+    ThrowDao(dao_error::kItemNotFound, kSource,
+             "Item not found in this collection: there is no table definition " +
+                 std::to_string(position) + ".");
+  }
+  return items_[position];
+}
+
+TableDef& TableDefs::Item(std::string_view name) {
+  if (!loaded_) Refresh();
+  for (TableDef& definition : items_) {
+    if (SameLetters(definition.Name(), name)) return definition;
+  }
+  ThrowDao(dao_error::kItemNotFound, kSource,
+           "Item not found in this collection: there is no table '" + std::string(name) + "'.");
+}
+
+void TableDefs::Delete(std::string_view name) {
+  FileState& file = connection_->file(kSource);
+  const mdb::CatalogEntry* entry = FindTable(file, name);
+  if (!entry) {
+    ThrowDao(dao_error::kItemNotFound, kSource,
+             "Item not found in this collection: there is no table '" + std::string(name) + "'.");
+  }
+  std::string stored = entry->name;
+  file.DeleteTable(stored, kSource);
+  std::erase_if(items_, [&](const TableDef& d) { return d.Name() == stored; });
+}
+
+void TableDefs::Append(TableDef definition) {
+  FileState& file = connection_->file(kSource);
+  if (definition.stored_) {
+    ThrowDao(dao_error::kAlreadyInCollection, kSource,
+             "Cannot append: the table definition '" + definition.Name() +
+                 "' is already in a collection.");
+  }
+  for (const mdb::CatalogEntry& entry : file.db().catalog()) {
+    if (entry.kind != mdb::ObjectKind::kOther && SameLetters(entry.name, definition.Name())) {
+      ThrowDao(dao_error::kTableExists, kSource,
+               "Table '" + definition.Name() + "' already exists.");
+    }
+  }
+  if (definition.fields().Count() == 0) {
+    ThrowDao(dao_error::kNoFieldDefined, kSource,
+             "No field defined: the table definition '" + definition.Name() +
+                 "' cannot be appended without fields.");
+  }
+  file.CreateTable(SpecOf(definition, definition.fields()), kSource);
+  if (loaded_) {
+    TableDef stored(definition.Name());
+    stored.stored_ = true;
+    stored.fields_.connection_ = connection_;
+    stored.fields_.table_ = definition.Name();
+    items_.push_back(std::move(stored));
+  }
+}
+
+std::vector<TableDef>::iterator TableDefs::begin() {
+  if (!loaded_) Refresh();
+  return items_.begin();
+}
+
+std::vector<TableDef>::iterator TableDefs::end() {
+  if (!loaded_) Refresh();
+  return items_.end();
+}
+
+}  // namespace jet

@@ -1,0 +1,102 @@
+#include "jet/table_snapshot.h"
+
+#include <algorithm>
+
+#include "jet/value_compare.h"
+
+namespace jet {
+
+TableSnapshot::TableSnapshot(mdb::Table& table) {
+  table.Scan([&](mdb::RowPointer at, mdb::Row&& row) {
+    rows_.emplace_hint(rows_.end(), at, std::move(row));
+  });
+}
+
+const mdb::Row* TableSnapshot::Find(mdb::RowPointer at) const {
+  auto it = rows_.find(at);
+  return it == rows_.end() ? nullptr : &it->second;
+}
+
+// The key of the row's values in the columns; false when one is Null (such a
+// row equals no value).
+bool TableSnapshot::KeyOf(const std::vector<std::size_t>& columns, const mdb::Row& row,
+                          std::string& key) {
+  key.clear();
+  for (std::size_t column : columns) {
+    if (column >= row.size() || mdb::IsNull(row[column])) return false;
+    AppendEqualityKey(key, row[column]);
+  }
+  return true;
+}
+
+TableSnapshot::Lookup& TableSnapshot::LookupFor(const std::vector<std::size_t>& columns) {
+  auto it = lookups_.find(columns);
+  if (it != lookups_.end()) return it->second;
+  Lookup& lookup = lookups_[columns];
+  lookup.columns = columns;
+  std::string key;
+  for (const auto& [at, row] : rows_) {
+    if (KeyOf(columns, row, key)) lookup.buckets[key].push_back(at);  // rows_ is in stored order
+  }
+  return lookup;
+}
+
+std::vector<mdb::RowPointer> TableSnapshot::Matching(const std::vector<sql::EqualityTerm>& terms) {
+  std::vector<std::size_t> columns;
+  for (const auto& term : terms) {
+    if (std::find(columns.begin(), columns.end(), term.column) == columns.end()) {
+      columns.push_back(term.column);
+    }
+  }
+  std::sort(columns.begin(), columns.end());
+  mdb::Row probe(columns.empty() ? 0 : columns.back() + 1);
+  for (auto it = terms.rbegin(); it != terms.rend(); ++it) probe[it->column] = it->value;
+  std::string key;
+  if (!KeyOf(columns, probe, key)) return {};
+  const Lookup& lookup = LookupFor(columns);
+  auto bucket = lookup.buckets.find(key);
+  if (bucket == lookup.buckets.end()) return {};
+  return bucket->second;
+}
+
+void TableSnapshot::Unindex(mdb::RowPointer at, const mdb::Row& row) {
+  std::string key;
+  for (auto& [columns, lookup] : lookups_) {
+    if (!KeyOf(columns, row, key)) continue;
+    auto bucket = lookup.buckets.find(key);
+    if (bucket == lookup.buckets.end()) continue;
+    Bucket& b = bucket->second;
+    auto pos = std::lower_bound(b.begin(), b.end(), at);
+    if (pos != b.end() && *pos == at) b.erase(pos);
+    if (b.empty()) lookup.buckets.erase(bucket);
+  }
+}
+
+void TableSnapshot::Index(mdb::RowPointer at, const mdb::Row& row) {
+  std::string key;
+  for (auto& [columns, lookup] : lookups_) {
+    if (!KeyOf(columns, row, key)) continue;
+    Bucket& b = lookup.buckets[key];
+    b.insert(std::lower_bound(b.begin(), b.end(), at), at);
+  }
+}
+
+void TableSnapshot::Store(mdb::RowPointer at, mdb::Row row) {
+  auto it = rows_.find(at);
+  if (it != rows_.end()) {
+    Unindex(at, it->second);
+    it->second = std::move(row);
+  } else {
+    it = rows_.emplace(at, std::move(row)).first;
+  }
+  Index(at, it->second);
+}
+
+void TableSnapshot::Remove(mdb::RowPointer at) {
+  auto it = rows_.find(at);
+  if (it == rows_.end()) return;
+  Unindex(at, it->second);
+  rows_.erase(it);
+}
+
+}  // namespace jet

@@ -1,0 +1,54 @@
+#pragma once
+// The rows of one table version in memory, in stored order (ascending row
+// address, as a scan visits them), with lookups for equality queries: for a
+// set of columns, the normalized values of those columns (see
+// AppendEqualityKey) lead to the addresses of the rows holding them, in
+// stored order. A lookup is built on first use and kept up to date when
+// rows are changed through this snapshot, so that a query finds exactly the
+// rows a full scan would find.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "jet/sql_binder.h"
+#include "mdb/database.h"
+
+namespace jet {
+
+class TableSnapshot {
+ public:
+  // Reads every row of the table.
+  explicit TableSnapshot(mdb::Table& table);
+
+  const std::map<mdb::RowPointer, mdb::Row>& rows() const { return rows_; }
+  const mdb::Row* Find(mdb::RowPointer at) const;
+
+  // Addresses, in stored order, of the rows whose columns equal every
+  // term's value (terms on one column after the first are not used here).
+  std::vector<mdb::RowPointer> Matching(const std::vector<sql::EqualityTerm>& terms);
+
+  // Keeps the snapshot equal to the table after a row was stored at `at`
+  // (added or replaced), or removed.
+  void Store(mdb::RowPointer at, mdb::Row row);
+  void Remove(mdb::RowPointer at);
+
+ private:
+  using Bucket = std::vector<mdb::RowPointer>;
+  struct Lookup {
+    std::vector<std::size_t> columns;  // ascending
+    std::unordered_map<std::string, Bucket> buckets;
+  };
+
+  static bool KeyOf(const std::vector<std::size_t>& columns, const mdb::Row& row, std::string& key);
+  Lookup& LookupFor(const std::vector<std::size_t>& columns);
+  void Unindex(mdb::RowPointer at, const mdb::Row& row);
+  void Index(mdb::RowPointer at, const mdb::Row& row);
+
+  std::map<mdb::RowPointer, mdb::Row> rows_;
+  std::map<std::vector<std::size_t>, Lookup> lookups_;
+};
+
+}  // namespace jet

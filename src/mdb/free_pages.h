@@ -1,0 +1,30 @@
+#pragma once
+// The free pages of a database: the global usage map, the first row of page
+// 1. It is stored like a table's usage map (inline or by reference), but a
+// set bit marks a page that no table or index uses. Jet keeps the bits of
+// pages past the end of the file set, so a page appended to the file must be
+// cleared in the map; pages before an inline map's range count as used.
+
+#include <cstdint>
+#include <optional>
+
+#include "mdb/pager.h"
+#include "mdb/row_pointer.h"
+
+namespace mdb {
+
+inline constexpr RowPointer kGlobalUsageMap{1, 0};
+
+// The lowest free page inside the file (pending pages included), or nullopt.
+std::optional<std::uint32_t> FindFreePage(Pager& pager);
+
+// Records (pending in the pager) that a page is now in use. A page past an
+// inline map's range moves the range forward; the pages that fall before
+// the new start are no longer offered (a few free pages left unused).
+void MarkPageUsed(Pager& pager, std::uint32_t page);
+
+// Records that a page is free again; a page the map cannot express stays
+// unused.
+void MarkPageFree(Pager& pager, std::uint32_t page);
+
+}  // namespace mdb

@@ -1,0 +1,17 @@
+#pragma once
+// Fills the freshly recreated PRESET_DEFS of the source database: one copy of
+// the template rows (Source_PRESET_DEFS in ascending ID) for every machine
+// that gets presets, numbered 1, 2, 3, ... over all machines, with the
+// machine's name put in and every text var_name built from the pattern of
+// its part in the run's name form.
+
+#include "jet/database.h"
+#include "shell/run_state.h"
+
+namespace presets {
+
+// Reports under "CreateRecordSets"; a missing connection (nullptr) fails
+// every step that needs it.
+void CreateRecordSets(shell::RunState& state, jet::Database* source);
+
+}  // namespace presets

@@ -1,0 +1,12 @@
+#include "presets/database_engine.h"
+
+#include <memory>
+
+namespace presets {
+
+jet::Engine& DatabaseEngine(shell::RunState& state) {
+  if (!state.DbEngine) state.DbEngine = std::make_shared<jet::Engine>(state.env);
+  return *state.DbEngine;
+}
+
+}  // namespace presets

@@ -1,0 +1,50 @@
+#include "presets/replace_search_item.h"
+
+#include <cstdint>
+
+#include "diagnostics/procedure.h"
+#include "diagnostics/runtime_error.h"
+#include "platform/windows1252.h"
+
+namespace presets {
+namespace {
+
+// Characters (not bytes) of UTF-8 text before a byte offset.
+std::int64_t CharactersBefore(std::string_view text, std::size_t offset) {
+  std::int64_t count = 0;
+  for (std::size_t i = 0; i < offset; ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++count;
+  }
+  return count;
+}
+
+// The 1-based character position of the first occurrence, 0 when none; an
+// empty text holds nothing, an empty search text is found at position 1.
+std::int16_t FirstPosition(shell::RunState& state, std::string_view text, std::string_view search,
+                           std::size_t& byte_offset) {
+  if (text.empty()) return 0;
+  // Upper-casing keeps the length of every character, so byte offsets in the
+  // upper-cased text are offsets in the text.
+  const std::size_t found = platform::UpperCase(text).find(platform::UpperCase(search));
+  if (found == std::string::npos) return 0;
+  const std::int16_t position = diagnostics::ToInt16(state.env, CharactersBefore(text, found) + 1);
+  byte_offset = found;
+  return position;
+}
+
+}  // namespace
+
+std::string ReplaceSearchItem(shell::RunState& state, std::string_view text,
+                              std::string_view search, std::string_view replacement) {
+  diagnostics::Procedure proc(state, "ReplaceSearchItem");
+  std::int16_t pos = 0;
+  std::size_t offset = 0;
+  proc.Step([&] { pos = FirstPosition(state, text, search, offset); });
+  if (pos == 0) return std::string(text);
+  std::string result(text.substr(0, offset));
+  result += replacement;
+  result += text.substr(offset + search.size());
+  return result;
+}
+
+}  // namespace presets

@@ -1,0 +1,220 @@
+#include "takeover/takeover_machine_copy.h"
+
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "diagnostics/error_sub.h"
+#include "diagnostics/log_files.h"
+#include "diagnostics/procedure.h"
+#include "diagnostics/runtime_error.h"
+#include "platform/windows1252.h"
+#include "presets/object_variable.h"
+#include "presets/preset_tables.h"
+#include "takeover/previous_row.h"
+#include "takeover/takeover_texts.h"
+
+namespace takeover {
+namespace {
+
+constexpr char kProcedureName[] = "TakeoverMachineCopyMDBData";
+constexpr std::int32_t kProgramError = 9999;
+constexpr char kProgramErrorDescription[] = "Database-Error - Contact Administrator!";
+// A previous table with more fields than this holds data beyond the taken-over ones.
+constexpr std::int16_t kTakenOverFieldCount = 15;
+
+using presets::Required;
+
+// Writes the abort's text to the error log and raises the program's own
+// error, reported as fatal; the program then ends.
+void Abort(shell::RunState& state, const std::string& text) {
+  try {
+    diagnostics::WriteErrorLog(state, text);
+    throw platform::Failure(kProgramError, state.env.ExecutableName(), kProgramErrorDescription);
+  } catch (const platform::Failure& failure) {
+    if (state.reporting) throw;
+    diagnostics::ErrorSub(state, failure.number(), failure.source(), failure.description(),
+                          kProcedureName, true);
+  }
+  // In silent mode the report answers "go on"; the takeover ends the run itself.
+  diagnostics::EndProgram(state);
+}
+
+// Fields of the snapshot other than the category field, by name.
+constexpr std::array<std::pair<std::string_view, jet::Value PreviousRow::*>, 13> kSnapshotFields{{
+    {"ID", &PreviousRow::id},
+    {"machine_type", &PreviousRow::machine_type},
+    {"type", &PreviousRow::type},
+    {"var_name", &PreviousRow::var_name},
+    {"isBitArray", &PreviousRow::is_bit_array},
+    {"offset_or_bitno", &PreviousRow::offset_or_bitno},
+    {"text", &PreviousRow::text},
+    {"page_name", &PreviousRow::page_name},
+    {"abs_min", &PreviousRow::abs_min},
+    {"abs_max", &PreviousRow::abs_max},
+    {"min", &PreviousRow::min},
+    {"max", &PreviousRow::max},
+    {"pass", &PreviousRow::pass},
+}};
+
+// The five values written into the matching rebuilt row.
+constexpr std::array<std::pair<std::string_view, jet::Value PreviousRow::*>, 5> kTakenOverFields{{
+    {"abs_min", &PreviousRow::abs_min},
+    {"abs_max", &PreviousRow::abs_max},
+    {"min", &PreviousRow::min},
+    {"max", &PreviousRow::max},
+    {"pass", &PreviousRow::pass},
+}};
+
+class Takeover {
+ public:
+  Takeover(shell::RunState& state, jet::Database* rebuilt, std::optional<jet::Recordset>& previous)
+      : state_(state), proc_(state, kProcedureName), rebuilt_(rebuilt), previous_(previous) {}
+
+  void Run() {
+    WarnOfUnlistedFields();
+    if (!previous_) return;
+    TakeSnapshot();
+    for (const PreviousRow& row : rows_) Update(row);
+  }
+
+ private:
+  void WarnOfUnlistedFields() {
+    std::int16_t field_count = 0;
+    proc_.Step([&] { field_count = Required(state_, previous_).FieldCount(); });
+    if (!proc_.If([&] {
+          return field_count > kTakenOverFieldCount && state_.AdditionalFieldsCount == 0;
+        })) {
+      return;
+    }
+    if (proc_.If([&] { return !state_.silent; })) {
+      int answer = 0;
+      proc_.Step([&] {
+        answer = state_.env.MessageBox(
+            MissingEntryWarningBoxText(state_), state_.env.ExecutableName(),
+            platform::mb::kYesNo | platform::mb::kIconWarning | platform::mb::kDefButton2);
+      });
+      if (answer == platform::mb::kIdNo) Abort(state_, TerminatedText(state_));
+    } else {
+      proc_.Step([&] { diagnostics::WriteFaultLog(state_, MissingEntryWarningLogText(state_)); });
+    }
+  }
+
+  void TakeSnapshot() {
+    jet::Recordset& previous = *previous_;
+    std::string category(presets::kCategoryId);
+    proc_.Step([&] {
+      const std::int16_t count = previous.FieldCount();
+      for (std::int16_t f = 0; f < count; ++f) {
+        if (platform::UpperCase(previous.Fields(f).Name()) == "CATEGORIE") {
+          category = presets::kCategorie;
+        }
+      }
+    });
+    std::int16_t n = 0;
+    std::int32_t record_count = 0;
+    proc_.Step([&] {
+      record_count = previous.RecordCount();
+      n = diagnostics::ToInt16(state_.env, record_count);
+    });
+    proc_.Step([&] { previous.MoveFirst(); });
+    n = RowsUpToTheEnd(previous, n);
+    if (n > 0) {
+      proc_.Step([&] { previous.MoveFirst(); });
+      rows_.resize(static_cast<std::size_t>(n));
+      for (PreviousRow& row : rows_) {
+        proc_.Step([&] { shell::DoEvents(state_); });
+        for (const auto& [name, member] : kSnapshotFields) {
+          proc_.Step([&] { row.*member = previous.Fields(name).GetValue(); });
+        }
+        proc_.Step([&] { row.category = previous.Fields(category).GetValue(); });
+        proc_.Step([&] { previous.MoveNext(); });
+      }
+    }
+    proc_.Step([&] { previous.Close(); });
+    previous_.reset();
+  }
+
+  // Walks from the first row: the number of the step that passes the end, or
+  // one more than the count when the steps run out first.
+  std::int16_t RowsUpToTheEnd(jet::Recordset& previous, std::int16_t count) {
+    for (int i = 1; i <= count; ++i) {
+      bool passed = false;
+      proc_.Step([&] {
+        previous.MoveNext();
+        passed = previous.EndOfFile();
+      });
+      if (passed) return static_cast<std::int16_t>(i);
+    }
+    std::int16_t rows = 0;
+    if (count > 0) proc_.Step([&] { rows = diagnostics::Increment16(state_.env, count); });
+    return rows;
+  }
+
+  // The rebuilt table's field names at positions 1 and on, read once: the
+  // table's layout stays the same while values are taken over.
+  const std::vector<std::string>& RebuiltFieldNames() {
+    if (rebuilt_names_) return *rebuilt_names_;
+    rebuilt_names_.emplace();
+    std::optional<jet::Recordset> table;
+    proc_.Step([&] { table = Required(state_, rebuilt_).OpenRecordset(presets::kPresetDefs); });
+    proc_.Step([&] {
+      jet::Recordset& rebuilt = Required(state_, table);
+      const std::int16_t count = rebuilt.FieldCount();
+      for (std::int16_t f = 1; f < count; ++f) rebuilt_names_->push_back(rebuilt.Fields(f).Name());
+    });
+    if (table) proc_.Step([&] { table->Close(); });
+    return *rebuilt_names_;
+  }
+
+  // Every additional field must be in the rebuilt table, letters and blanks
+  // exactly as listed.
+  void RequireAdditionalFields() {
+    if (state_.AdditionalFields.empty()) return;
+    const std::vector<std::string>& names = RebuiltFieldNames();
+    for (std::size_t j = 1; j < state_.AdditionalFields.size(); ++j) {
+      const std::string& wanted = state_.AdditionalFields[j];
+      bool found = false;
+      for (const std::string& name : names) found = found || name == wanted;
+      if (!found) Abort(state_, ConflictText(state_, wanted));
+    }
+  }
+
+  void Update(const PreviousRow& row) {
+    const std::string query = MatchingRowsQuery(row, state_.AdditionalFieldsSql);
+    RequireAdditionalFields();
+    // A query that cannot be run (a double quote in a value, an empty offset)
+    // skips the row without a report.
+    std::optional<jet::Recordset> matches;
+    try {
+      if (rebuilt_ != nullptr) matches = rebuilt_->OpenRecordset(query);
+    } catch (const platform::Failure&) {
+    }
+    if (!matches) return;
+    if (proc_.If([&] { return matches->RecordCount() > 0; })) {
+      proc_.Step([&] { matches->Edit(); });
+      for (const auto& [name, member] : kTakenOverFields) {
+        proc_.Step([&] { matches->Fields(name).SetValue(row.*member); });
+      }
+      proc_.Step([&] { matches->Update(); });
+    }
+    proc_.Step([&] { matches->Close(); });
+  }
+
+  shell::RunState& state_;
+  diagnostics::Procedure proc_;
+  jet::Database* rebuilt_;
+  std::optional<jet::Recordset>& previous_;
+  std::vector<PreviousRow> rows_;
+  std::optional<std::vector<std::string>> rebuilt_names_;
+};
+
+}  // namespace
+
+void TakeoverMachineCopyMDBData(shell::RunState& state, jet::Database* rebuilt,
+                                std::optional<jet::Recordset>& previous) {
+  Takeover(state, rebuilt, previous).Run();
+}
+
+}  // namespace takeover

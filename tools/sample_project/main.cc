@@ -1,0 +1,42 @@
+// sample_project: writes a sample HMI project for the 316_Orlix unit, on
+// which the configuration program can be run (see README).
+
+#include <CLI/CLI.hpp>
+#include <filesystem>
+#include <iostream>
+
+#include "platform/env.h"
+#include "sample_project/sample_project.h"
+
+int main(int argc, char** argv) {
+  CLI::App app{"Writes a sample HMI project for the 316_Orlix configuration program."};
+  std::string root;
+  std::string program;
+  sample_project::Options options;
+  app.add_option("FOLDER", root, "Project folder to write")->required();
+  app.add_option("--program", program, "Executable to copy into the project's Bin folder");
+  app.add_option("--machines", options.machines, "Machines of the project")->check(CLI::Range(1, 99));
+  app.add_option("--rows", options.template_rows, "Template rows")->check(CLI::Range(0, 40000));
+  app.add_option("--additional-fields", options.additional_fields,
+                 "Further PRESET_DEFS columns named in the CFG file");
+  CLI11_PARSE(app, argc, argv);
+
+  const auto env = platform::MakeSystemEnv(argc, argv);
+  try {
+    const std::filesystem::path folder = std::filesystem::absolute(root);
+    sample_project::WriteSampleProject(*env, folder, options);
+    if (!program.empty()) {
+      std::filesystem::copy_file(program, folder / "Bin" / std::filesystem::path(program).filename(),
+                                 std::filesystem::copy_options::overwrite_existing);
+    }
+    std::cout << folder.string() << "\n";
+  } catch (const platform::Failure& failure) {
+    std::cerr << "sample_project: error " << failure.number() << " (" << failure.source()
+              << "): " << failure.description() << "\n";
+    return 1;
+  } catch (const std::filesystem::filesystem_error& error) {
+    std::cerr << "sample_project: " << error.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
