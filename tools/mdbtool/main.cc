@@ -1,11 +1,15 @@
 // mdbtool: lists, describes, exports and dumps the tables of a Jet (.mdb)
-// database through the engine's read half.
+// database, builds one from a dump and checks a file's consistency.
 
 #include <CLI/CLI.hpp>
+#include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
+#include "build_database.h"
+#include "mdb/consistency_check.h"
 #include "mdb/database.h"
 #include "stream_file.h"
 #include "value_text.h"
@@ -83,10 +87,36 @@ void Dump(const std::string& path, const std::string& only, bool with_rows) {
   std::cout << (with_rows ? out.dump() : out.dump(2)) << "\n";
 }
 
+// Every finding on one line; true when there is none.
+bool Check(const std::string& path) {
+  mdb::Database db = OpenDatabase(path);
+  std::vector<mdb::Finding> findings = mdb::CheckDatabase(db);
+  for (const auto& f : findings) {
+    std::cout << f.object << ": page " << f.page << ": " << mdb::FindingKindName(f.kind) << ": "
+              << f.problem << "\n";
+  }
+  if (findings.empty()) std::cout << path << ": clean\n";
+  return findings.empty();
+}
+
+void Build(platform::Env& env, const std::string& path, const std::string& json_path,
+           const std::string& format) {
+  std::ifstream in(json_path, std::ios::binary);
+  if (!in) throw platform::Failure(53, "mdbtool", "Cannot read '" + json_path + "'.");
+  nlohmann::json dump = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
+  if (dump.is_discarded()) {
+    throw platform::Failure(5, "mdbtool", "'" + json_path + "' holds no valid JSON.");
+  }
+  std::optional<mdb::JetVersion> version;
+  if (format == "jet3") version = mdb::JetVersion::kJet3;
+  if (format == "jet4") version = mdb::JetVersion::kJet4;
+  mdbtool::BuildDatabase(env, path, dump, version);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"Reads Jet (.mdb) databases of Access 97 to 2003."};
+  CLI::App app{"Reads, builds and checks Jet (.mdb) databases of Access 97 to 2003."};
   app.require_subcommand(1);
   std::string file;
   std::string table;
@@ -104,6 +134,15 @@ int main(int argc, char** argv) {
   auto* dump = app.add_subcommand("dump", "Write tables with their rows as JSON");
   dump->add_option("FILE", file)->required();
   dump->add_option("TABLE", table);
+  std::string json_path;
+  std::string format;
+  auto* build = app.add_subcommand("build", "Create a database from the JSON of dump");
+  build->add_option("FILE", file)->required();
+  build->add_option("JSON", json_path)->required();
+  build->add_option("--format", format, "jet3 or jet4 (default: the dump's format)")
+      ->check(CLI::IsMember({"jet3", "jet4"}));
+  auto* check = app.add_subcommand("check", "Check the file's consistency; exit 0 when clean");
+  check->add_option("FILE", file)->required();
 
   CLI11_PARSE(app, argc, argv);
   try {
@@ -111,6 +150,11 @@ int main(int argc, char** argv) {
     if (*schema) Dump(file, table, /*with_rows=*/false);
     if (*exporter) ExportCsv(file, table);
     if (*dump) Dump(file, table, /*with_rows=*/true);
+    if (*build) {
+      std::unique_ptr<platform::Env> env = platform::MakeSystemEnv(argc, argv);
+      Build(*env, file, json_path, format);
+    }
+    if (*check && !Check(file)) return 1;
   } catch (const platform::Failure& failure) {
     std::cerr << "mdbtool: error " << failure.number() << " (" << failure.source()
               << "): " << failure.description() << "\n";
