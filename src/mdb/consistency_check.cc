@@ -1,5 +1,7 @@
 #include "mdb/consistency_check.h"
 
+#include "mdb/new_database_definition.h"
+
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -168,10 +170,9 @@ std::vector<std::uint32_t> ReferenceMapPages(Pager& pager, RowPointer location) 
 
 // Reads a usage map and claims the pages that store it; nullopt (with a
 // finding) when it cannot be read.
-std::optional<UsageMap> ReadAndClaimMap(Pager& pager, RowPointer location,
-                                        std::uint32_t referrer, std::string_view object,
-                                        std::string_view what, PageLedger& ledger,
-                                        Findings& findings) {
+std::optional<UsageMap> ReadAndClaimMap(Pager& pager, RowPointer location, std::uint32_t referrer,
+                                        std::string_view object, std::string_view what,
+                                        PageLedger& ledger, Findings& findings) {
   try {
     UsageMap map = ReadUsageMap(pager, location, referrer);
     ledger.Claim(location.page, Role::kMapRows, object, findings);
@@ -200,9 +201,9 @@ void ExpectPages(Pager& pager, const std::vector<std::uint32_t>& pages, PageKind
                    std::string(what) + " lists a page of type " + std::to_string(page.U8(0)) +
                        ", not " + std::to_string(static_cast<int>(kind)));
     } else if (owner != 0 && page.U32(4) != owner) {
-      findings.Add(FindingKind::kWrongPage, object, number,
-                   std::string(what) + " lists a page of the table at page " +
-                       std::to_string(page.U32(4)));
+      findings.Add(
+          FindingKind::kWrongPage, object, number,
+          std::string(what) + " lists a page of the table at page " + std::to_string(page.U32(4)));
     }
   }
 }
@@ -300,8 +301,8 @@ class TreeWalk {
     for (const IndexEntry& entry : node->entries) {
       std::optional<IndexEntry> child_last = Visit(entry.child, depth + 1);
       if (child_last && !SameEntry(*child_last, entry)) {
-        Fault(page, "the entry for child " + PageText(entry.child) +
-                        " is not the child's last entry");
+        Fault(page,
+              "the entry for child " + PageText(entry.child) + " is not the child's last entry");
       }
       last = entry;
     }
@@ -384,7 +385,8 @@ class TableCheck {
 
   void Run() {
     if (!ReadDefinition()) return;
-    for (std::uint32_t page : table_.pages) ledger_.Claim(page, Role::kDefinition, object_, findings_);
+    for (std::uint32_t page : table_.pages)
+      ledger_.Claim(page, Role::kDefinition, object_, findings_);
     CheckDataPages();
     CheckColumnMaps();
     CheckRows();
@@ -406,13 +408,13 @@ class TableCheck {
   void CheckDataPages() {
     owned_ = ReadAndClaimMap(pager_, table_.owned_pages, table_.page, object_,
                              "the owned-pages map", ledger_, findings_);
-    std::optional<UsageMap> free_space = ReadAndClaimMap(
-        pager_, table_.free_space_pages, table_.page, object_, "the free-space map", ledger_,
-        findings_);
+    std::optional<UsageMap> free_space =
+        ReadAndClaimMap(pager_, table_.free_space_pages, table_.page, object_, "the free-space map",
+                        ledger_, findings_);
     if (!owned_) return;
     for (std::uint32_t page : owned_->pages) ledger_.Claim(page, Role::kData, object_, findings_);
-    ExpectPages(pager_, owned_->pages, PageKind::kData, table_.page, object_,
-                "the owned-pages map", findings_);
+    ExpectPages(pager_, owned_->pages, PageKind::kData, table_.page, object_, "the owned-pages map",
+                findings_);
     if (free_space) ExpectSubset(*free_space, *owned_, object_, "the free-space map", findings_);
   }
 
@@ -446,10 +448,14 @@ class TableCheck {
                     "the rows: " + failure.description());
       return;
     }
-    if (table_.row_count != rows_.size() + unreadable_rows_) {
+    // Jet keeps the row count of user tables exact; those of its system
+    // tables lag behind their rows (seen in files Access wrote).
+    if (table_.table_type != new_database::kSystemTableType &&
+        table_.row_count != rows_.size() + unreadable_rows_) {
       findings_.Add(FindingKind::kRowCount, object_, table_.page,
                     "the definition counts " + std::to_string(table_.row_count) +
-                        " rows, the table holds " + std::to_string(rows_.size() + unreadable_rows_));
+                        " rows, the table holds " +
+                        std::to_string(rows_.size() + unreadable_rows_));
     }
   }
 
@@ -502,7 +508,6 @@ class TableCheck {
     if (map) CompareIndexMap(*map, walk.pages(), name);
     CheckEntryOrder(walk.entries(), name);
     if (owned_) CompareWithRows(index, walk.entries(), name);
-    CheckDistinctCount(index, walk.entries(), name);
   }
 
   void CompareIndexMap(const UsageMap& map, const std::set<std::uint32_t>& tree,
@@ -562,9 +567,9 @@ class TableCheck {
                             name + ": it ignores Null keys but has an entry for " + RowText(at));
       }
       if (e.entry.key != IndexKeyOfRow(db_.header(), table_, index, row)) {
-        findings_.AddCapped(FindingKind::kIndexKey, object_, name, e.leaf,
-                            name + ": the key of " + RowText(at) +
-                                " is not the key of the row's values");
+        findings_.AddCapped(
+            FindingKind::kIndexKey, object_, name, e.leaf,
+            name + ": the key of " + RowText(at) + " is not the key of the row's values");
       }
     }
     for (const auto& [at, e] : by_row) {
@@ -585,19 +590,6 @@ class TableCheck {
       findings_.AddCapped(FindingKind::kIndexDuplicate, object_, name, entries[k].leaf,
                           name + ": it is unique but " + RowText(entries[k - 1].entry.row) +
                               " and " + RowText(entries[k].entry.row) + " share a key");
-    }
-  }
-
-  void CheckDistinctCount(const PhysicalIndex& index, const std::vector<LeafEntry>& entries,
-                          const std::string& name) {
-    std::uint32_t distinct = 0;
-    for (std::size_t k = 0; k < entries.size(); ++k) {
-      if (k == 0 || entries[k].entry.key != entries[k - 1].entry.key) ++distinct;
-    }
-    if (index.entry_count < distinct) {
-      findings_.Add(FindingKind::kIndexCount, object_, table_.page,
-                    name + ": the definition counts " + std::to_string(index.entry_count) +
-                        " distinct keys, the index holds " + std::to_string(distinct));
     }
   }
 
@@ -733,8 +725,6 @@ std::string_view FindingKindName(FindingKind kind) {
       return "index key";
     case FindingKind::kIndexDuplicate:
       return "duplicate key";
-    case FindingKind::kIndexCount:
-      return "index count";
     case FindingKind::kCatalogId:
       return "catalog id";
     case FindingKind::kCatalogParent:

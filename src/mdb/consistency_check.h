@@ -15,16 +15,17 @@
 //   of their child, the leaf chain links the leaves in tree order both ways,
 //   every page belongs to the table), its entries rise strictly, and they are
 //   one-to-one with the live rows, each key the one the key encoder makes of
-//   its row; a unique index holds no key twice. The distinct-key count kept in
-//   the definition is not lower than the index's distinct keys.
+//   its row; a unique index holds no key twice.
 // - Catalog: each local table's Id names a table-definition page, each
 //   ParentId names a container, no two objects of one parent share a name,
 //   and every table has its MSysACEs rows.
 //
 // What Access itself leaves and this check therefore accepts: the per-index
-// count in the definition is Jet's count of distinct keys and Jet does not
-// lower it when rows go (so it may exceed the index's keys); a column's
-// free-space map and spare usage-map rows Jet reserves on its map pages.
+// count in the definition is an estimate Jet keeps (it may be above or below
+// the index's keys); the row counts of system tables lag behind their rows;
+// a column's free-space map and spare usage-map rows Jet reserves on its map
+// pages. Pages that Access leaves behind after deletes until the file is
+// compacted (owned by nothing, not listed as free) are reported.
 
 #include <cstdint>
 #include <string>
@@ -49,7 +50,6 @@ enum class FindingKind : std::uint8_t {
   kIndexEntryStray,    // an index entry points to no live row
   kIndexKey,           // an entry's key differs from the key of its row
   kIndexDuplicate,     // a unique index holds one key twice
-  kIndexCount,         // the stored distinct-key count is below the index's
   kCatalogId,          // a table's Id names no table-definition page
   kCatalogParent,      // a ParentId names no container
   kCatalogName,        // two objects of one parent share a name

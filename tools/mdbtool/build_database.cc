@@ -57,8 +57,8 @@ mdb::IndexSpec IndexSpecFromJson(const nlohmann::json& index, const std::string&
     Refuse(where + ": index '" + spec.name + "' is a relationship, which build does not make");
   }
   for (const auto& column : Member(index, "columns", where)) {
-    spec.columns.push_back({Member(column, "name", where).get<std::string>(),
-                            column.value("ascending", true)});
+    spec.columns.push_back(
+        {Member(column, "name", where).get<std::string>(), column.value("ascending", true)});
   }
   spec.primary = Flag(index, "primary");
   spec.unique = Flag(index, "unique");

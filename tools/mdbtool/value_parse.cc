@@ -60,8 +60,8 @@ ScaledDigits ParseScaled(const std::string& text, unsigned scale, const std::str
     return s.find_first_not_of("0123456789") == std::string::npos;
   };
   if (whole.empty() || !all_digits(whole) || !all_digits(fraction) || fraction.size() > scale) {
-    Refuse(5, where, "'" + text + "' is no number with at most " + std::to_string(scale) +
-                         " decimals");
+    Refuse(5, where,
+           "'" + text + "' is no number with at most " + std::to_string(scale) + " decimals");
   }
   fraction.append(scale - fraction.size(), '0');
   out.digits = whole + fraction;
@@ -80,8 +80,8 @@ mdb::Currency CurrencyOf(const nlohmann::json& json, const std::string& where) {
   }
   unsigned long long limit = d.negative ? 9223372036854775808ull : 9223372036854775807ull;
   if (magnitude > limit) Refuse(6, where, "currency value out of range");
-  auto scaled = d.negative ? static_cast<std::int64_t>(0 - magnitude)
-                           : static_cast<std::int64_t>(magnitude);
+  auto scaled =
+      d.negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
   return mdb::Currency{scaled};
 }
 
@@ -96,7 +96,8 @@ mdb::Decimal DecimalOf(const nlohmann::json& json, const std::string& where) {
   for (char c : d.digits) {
     std::uint64_t carry = static_cast<std::uint64_t>(c - '0');
     for (int w = 3; w >= 0; --w) {
-      std::uint64_t current = std::uint64_t{out.magnitude[static_cast<std::size_t>(w)]} * 10 + carry;
+      std::uint64_t current =
+          std::uint64_t{out.magnitude[static_cast<std::size_t>(w)]} * 10 + carry;
       out.magnitude[static_cast<std::size_t>(w)] = static_cast<std::uint32_t>(current);
       carry = current >> 32;
     }
@@ -110,8 +111,8 @@ std::int64_t DaysFromCivil(int y, int m, int d) {
   y -= m <= 2;
   const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
   const auto yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * static_cast<unsigned>(m > 2 ? m - 3 : m + 9) + 2) / 5 +
-                       static_cast<unsigned>(d) - 1;
+  const unsigned doy =
+      (153 * static_cast<unsigned>(m > 2 ? m - 3 : m + 9) + 2) / 5 + static_cast<unsigned>(d) - 1;
   const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
   return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
 }
@@ -148,8 +149,8 @@ mdb::Guid GuidOf(const nlohmann::json& json, const std::string& where) {
     Refuse(5, where, "'" + text + "' is no GUID in braces");
   }
   for (int i = 0; i < 16; ++i) {
-    out.bytes[static_cast<std::size_t>(kOrder[i])] =
-        static_cast<std::uint8_t>(std::stoul(hex.substr(static_cast<std::size_t>(i) * 2, 2), nullptr, 16));
+    out.bytes[static_cast<std::size_t>(kOrder[i])] = static_cast<std::uint8_t>(
+        std::stoul(hex.substr(static_cast<std::size_t>(i) * 2, 2), nullptr, 16));
   }
   return out;
 }
@@ -175,8 +176,10 @@ std::vector<std::byte> FromBase64(const std::string& text, const std::string& wh
       int v = value_of(c);
       bool padding = c == '=' && i + 4 == text.size() && k >= 2;
       if (v < 0 && !padding) Refuse(5, where, "no base64 text");
-      if (padding) ++pad;
-      else if (pad > 0) Refuse(5, where, "no base64 text");
+      if (padding)
+        ++pad;
+      else if (pad > 0)
+        Refuse(5, where, "no base64 text");
       n = (n << 6) | static_cast<unsigned>(v < 0 ? 0 : v);
     }
     out.push_back(static_cast<std::byte>(n >> 16));
