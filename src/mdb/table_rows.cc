@@ -42,9 +42,10 @@ bool IsAutonumber(const ColumnDefinition& column) {
   return column.autonumber() && column.type == ColumnType::kLong;
 }
 
-// The values converted to their columns; Null in an autonumber column takes
-// the next number (or, on update, keeps the row's number), and a number
-// given there moves the counter past it.
+// The values converted to their columns. The definition's counter holds
+// the last autonumber given (a table of ids 1..52 keeps 52): Null in an
+// autonumber column takes the number after it (on update the row keeps its
+// number), and a greater number given there moves the counter up to it.
 Row PrepareValues(TableDefinition& table, const Format& format, const Row& row, const Row* old) {
   Row values(row.size());
   for (std::size_t c = 0; c < row.size(); ++c) {
@@ -55,12 +56,12 @@ Row PrepareValues(TableDefinition& table, const Format& format, const Row& row, 
       if (old) {
         values[c] = (*old)[c];
       } else {
-        values[c] = static_cast<std::int32_t>(table.next_autonumber);
         ++table.next_autonumber;
+        values[c] = static_cast<std::int32_t>(table.next_autonumber);
       }
     } else if (std::int32_t given = std::get<std::int32_t>(values[c]);
-               given >= 0 && static_cast<std::uint32_t>(given) >= table.next_autonumber) {
-      table.next_autonumber = static_cast<std::uint32_t>(given) + 1;
+               given > 0 && static_cast<std::uint32_t>(given) > table.next_autonumber) {
+      table.next_autonumber = static_cast<std::uint32_t>(given);
     }
   }
   return values;
