@@ -121,6 +121,22 @@ void BM_OpenQueryClose(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// Opening the whole table to read its field count, as the takeover does
+// once per previous row.
+void BM_OpenTableFieldCount(benchmark::State& state) {
+  const auto rows = static_cast<std::uint32_t>(state.range(0));
+  const std::string path = PresetFile(rows);
+  jet::Engine engine(Env());
+  jet::Database db = engine.OpenDatabase(path);
+  db.OpenRecordset("PRESET_DEFS").RecordCount();
+  for (auto _ : state) {
+    jet::Recordset rs = db.OpenRecordset("PRESET_DEFS");
+    if (rs.FieldCount() != 5) state.SkipWithError("wrong field count");
+    rs.Close();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
 // The first query of a run: opening the file, reading the table's rows and
 // building the lookup.
 void BM_FirstQuery(benchmark::State& state) {
@@ -155,6 +171,11 @@ BENCHMARK(BM_EqualityQuery)
     ->Iterations(30000)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenQueryClose)
+    ->Arg(1000)
+    ->Arg(30000)
+    ->Iterations(30000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenTableFieldCount)
     ->Arg(1000)
     ->Arg(30000)
     ->Iterations(30000)
