@@ -19,7 +19,8 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(1, 99));
   app.add_option("--rows", options.template_rows, "Template rows")->check(CLI::Range(0, 40000));
   app.add_option("--additional-fields", options.additional_fields,
-                 "Further PRESET_DEFS columns named in the CFG file");
+                 "Further PRESET_DEFS columns named in the CFG file")
+      ->delimiter(',');
   app.add_flag("--studio", options.studio, "Write VWStudio=True (the VisiWin Studio name form)");
   CLI11_PARSE(app, argc, argv);
 
