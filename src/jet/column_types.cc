@@ -81,11 +81,13 @@ std::int32_t DaoSizeOf(const mdb::ColumnDefinition& column, bool jet4) {
   switch (column.type) {
     case ColumnType::kText:
       return jet4 ? column.length / 2 : column.length;
-    case ColumnType::kMemo:
-    case ColumnType::kOle:
-      return 0;
-    default:
+    case ColumnType::kBinary:
+    case ColumnType::kFixedBinary:
       return column.length;
+    default:
+      // Memo and OLE report 0; every other type its fixed size, whatever the
+      // descriptor's length field holds (Boolean lives in the null mask).
+      return DefaultDaoSize(DaoTypeOf(column.type));
   }
 }
 

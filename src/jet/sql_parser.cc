@@ -126,6 +126,12 @@ class Parser {
     return Next().text;
   }
 
+  // The name after a qualifier's dot: there a reserved word is a name too.
+  std::string QualifiedName() {
+    if (Peek().kind != TokenKind::kName) Fail();
+    return Next().text;
+  }
+
   bool AtClauseEnd(bool allow_where) const {
     const Token& t = Peek();
     return t.kind == TokenKind::kEnd || t.IsSymbol(";") || t.IsWord("ORDER") ||
@@ -157,7 +163,7 @@ class Parser {
         return item;
       }
       item.column.qualifier = first;
-      item.column.name = Name();
+      item.column.name = QualifiedName();
     } else {
       item.column.name = first;
     }
@@ -275,7 +281,7 @@ class Parser {
     if (Peek().IsSymbol(".")) {
       Next();
       ref.qualifier = std::move(ref.name);
-      ref.name = Name();
+      ref.name = QualifiedName();
     }
     return ref;
   }

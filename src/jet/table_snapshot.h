@@ -22,6 +22,8 @@ class TableSnapshot {
  public:
   // Reads every row of the table.
   explicit TableSnapshot(mdb::Table& table);
+  // Rows already read, by address.
+  explicit TableSnapshot(std::map<mdb::RowPointer, mdb::Row> rows) : rows_(std::move(rows)) {}
 
   const std::map<mdb::RowPointer, mdb::Row>& rows() const { return rows_; }
   const mdb::Row* Find(mdb::RowPointer at) const;

@@ -1,5 +1,6 @@
 #include "jet/value_convert.h"
 
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -112,6 +113,48 @@ std::string DateToText(double ole) {
   return buffer;
 }
 
+// A scaled whole number (32-bit words, most significant first) as decimal
+// text: `scale` digits after the point, trailing zeros and a bare point
+// dropped.
+std::string ScaledToText(bool negative, std::array<std::uint32_t, 4> words, int scale) {
+  std::string digits;
+  bool zero = false;
+  while (!zero) {
+    std::uint64_t rest = 0;
+    zero = true;
+    for (std::uint32_t& word : words) {
+      std::uint64_t part = (rest << 32) | word;
+      word = static_cast<std::uint32_t>(part / 10);
+      rest = part % 10;
+      zero = zero && word == 0;
+    }
+    digits.insert(digits.begin(), static_cast<char>('0' + rest));
+  }
+  if (static_cast<int>(digits.size()) <= scale) {
+    digits.insert(0, static_cast<std::size_t>(scale) + 1 - digits.size(), '0');
+  }
+  std::string text = digits.substr(0, digits.size() - scale);
+  std::string fraction = digits.substr(digits.size() - scale);
+  while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+  if (!fraction.empty()) text += "." + fraction;
+  if (negative && text != "0") text.insert(0, "-");
+  return text;
+}
+
+std::string CurrencyToText(const mdb::Currency& c) {
+  bool negative = c.scaled < 0;
+  std::uint64_t magnitude =
+      negative ? ~static_cast<std::uint64_t>(c.scaled) + 1 : static_cast<std::uint64_t>(c.scaled);
+  return ScaledToText(
+      negative,
+      {0, 0, static_cast<std::uint32_t>(magnitude >> 32), static_cast<std::uint32_t>(magnitude)},
+      4);
+}
+
+std::string DecimalToText(const mdb::Decimal& d) {
+  return ScaledToText(d.negative, d.magnitude, d.scale);
+}
+
 std::string NumberToText(double number, int digits) {
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%.*G", digits, number);
@@ -216,13 +259,13 @@ std::string ValueToText(const Value& value) {
         } else if constexpr (std::is_integral_v<T>) {
           return std::to_string(static_cast<long long>(v));
         } else if constexpr (std::is_same_v<T, mdb::Currency>) {
-          return NumberToText(static_cast<double>(v.scaled) / 10000.0, 19);
+          return CurrencyToText(v);
         } else if constexpr (std::is_same_v<T, mdb::Date>) {
           return DateToText(v.ole);
         } else if constexpr (std::is_same_v<T, mdb::Text> || std::is_same_v<T, mdb::Memo>) {
           return v.utf8;
         } else if constexpr (std::is_same_v<T, mdb::Decimal>) {
-          return NumberToText(NumericValue(v), 28);
+          return DecimalToText(v);
         } else {
           return std::string();
         }

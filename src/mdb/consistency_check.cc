@@ -738,6 +738,9 @@ std::string_view FindingKindName(FindingKind kind) {
 }
 
 std::vector<Finding> CheckDatabase(Database& db) {
+  // Read the catalog now: opening a table later would otherwise re-read it
+  // under the entries this check holds.
+  db.Refresh();
   Findings findings;
   PageLedger ledger(db.pager().page_count());
   std::vector<const CatalogEntry*> tables = CheckTableIds(db, findings);

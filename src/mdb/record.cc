@@ -5,10 +5,8 @@
 #include "mdb/long_value.h"
 
 namespace mdb {
-namespace {
 
-// Bytes a fixed-length column takes in the row; 0 for Yes/No (in the mask).
-std::size_t FixedSize(const ColumnDefinition& column) {
+std::size_t FixedFieldSize(const ColumnDefinition& column) {
   switch (column.type) {
     case ColumnType::kBoolean:
       return 0;
@@ -31,6 +29,8 @@ std::size_t FixedSize(const ColumnDefinition& column) {
       return column.length;
   }
 }
+
+namespace {
 
 // Offsets of the variable-length data: entry i starts column i, the entry
 // after the last is the end of the data.
@@ -87,7 +87,7 @@ std::vector<RawField> SplitRecord(const TableDefinition& table, const Format& fo
     }
     if (!bit(column.number)) continue;
     if (column.fixed()) {
-      field.bytes = row.Slice(header + column.fixed_offset, FixedSize(column));
+      field.bytes = row.Slice(header + column.fixed_offset, FixedFieldSize(column));
     } else {
       if (!have_var_offsets) {
         var_offsets = VarOffsets(format, row, mask_size);

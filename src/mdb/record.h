@@ -26,6 +26,9 @@ struct RawField {
   std::span<const std::byte> bytes;
 };
 
+// Bytes a fixed-length column takes in the row; 0 for Yes/No (in the mask).
+std::size_t FixedFieldSize(const ColumnDefinition& column);
+
 std::vector<RawField> SplitRecord(const TableDefinition& table, const Format& format,
                                   const ByteView& row);
 

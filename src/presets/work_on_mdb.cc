@@ -5,6 +5,7 @@
 
 #include "diagnostics/procedure.h"
 #include "jet/database.h"
+#include "jet/engine.h"
 #include "presets/categorie_rename.h"
 #include "presets/create_record_sets.h"
 #include "presets/database_engine.h"
@@ -23,6 +24,14 @@
 namespace presets {
 namespace {
 
+// Replaces the target with a copy of the source in one step. The engine lets
+// go of the files it keeps open first: some systems refuse to replace an open
+// file.
+void CopyOver(shell::RunState& state, const std::string& source, const std::string& target) {
+  if (state.DbEngine) state.DbEngine->ReleaseFiles();
+  state.env.CopyFileReplacing(source, target);
+}
+
 struct JobPaths {
   std::string source;
   std::string ocx;
@@ -37,12 +46,12 @@ void TakeMachineCopy(shell::RunState& state, diagnostics::Procedure& proc, const
   if (proc.If([&] {
         return !paths.machine_copy.empty() && settings::FileExists(state, paths.machine_copy);
       })) {
-    proc.Step([&] { state.env.CopyFileReplacing(paths.machine_copy, paths.ocx); });
+    proc.Step([&] { CopyOver(state, paths.machine_copy, paths.ocx); });
   } else {
     proc.Step([&] {
-      state.env.MessageBox(
-          MissingMachineCopyText(settings::GetFileNameOnly(state, paths.ocx)),
-          state.env.ExecutableName(), platform::mb::kOk | platform::mb::kIconInformation);
+      state.env.MessageBox(MissingMachineCopyText(settings::GetFileNameOnly(state, paths.ocx)),
+                           state.env.ExecutableName(),
+                           platform::mb::kOk | platform::mb::kIconInformation);
     });
   }
 }
@@ -116,7 +125,7 @@ void WorkOnMDB(shell::RunState& state) {
   TakeOver(state, proc, paths, rebuilt);
   proc.Step([&] { Required(state, source).Close(); });
 
-  proc.Step([&] { state.env.CopyFileReplacing(paths.source, paths.ocx); });
+  proc.Step([&] { CopyOver(state, paths.source, paths.ocx); });
   RestoreSourceFileTimes(state, paths.source);
 }
 

@@ -23,6 +23,9 @@ constexpr std::int32_t kProgramError = 9999;
 constexpr char kProgramErrorDescription[] = "Database-Error - Contact Administrator!";
 // A previous table with more fields than this holds data beyond the taken-over ones.
 constexpr std::int16_t kTakenOverFieldCount = 15;
+// "part" always heads the additional fields, so a CFG file without the entry
+// gives a count of 1 (0 when the entry could not be read at all).
+constexpr std::int16_t kNoAdditionalFieldsListed = 1;
 
 using presets::Required;
 
@@ -41,12 +44,14 @@ void Abort(shell::RunState& state, const std::string& text) {
   diagnostics::EndProgram(state);
 }
 
-// Fields of the snapshot other than the category field, by name.
-constexpr std::array<std::pair<std::string_view, jet::Value PreviousRow::*>, 13> kSnapshotFields{{
+// Fields of the snapshot in the order they are read; the category field's
+// name (empty here) depends on the previous table.
+constexpr std::array<std::pair<std::string_view, jet::Value PreviousRow::*>, 14> kSnapshotFields{{
     {"ID", &PreviousRow::id},
     {"machine_type", &PreviousRow::machine_type},
     {"type", &PreviousRow::type},
     {"var_name", &PreviousRow::var_name},
+    {"", &PreviousRow::category},
     {"isBitArray", &PreviousRow::is_bit_array},
     {"offset_or_bitno", &PreviousRow::offset_or_bitno},
     {"text", &PreviousRow::text},
@@ -83,8 +88,11 @@ class Takeover {
   void WarnOfUnlistedFields() {
     std::int16_t field_count = 0;
     proc_.Step([&] { field_count = Required(state_, previous_).FieldCount(); });
+    // Without a DataBaseAdditionalFields entry the values of the further
+    // fields are lost, so the user is asked (or, silent, the log told) first.
     if (!proc_.If([&] {
-          return field_count > kTakenOverFieldCount && state_.AdditionalFieldsCount == 0;
+          return field_count > kTakenOverFieldCount &&
+                 state_.AdditionalFieldsCount <= kNoAdditionalFieldsListed;
         })) {
       return;
     }
@@ -126,9 +134,9 @@ class Takeover {
       for (PreviousRow& row : rows_) {
         proc_.Step([&] { shell::DoEvents(state_); });
         for (const auto& [name, member] : kSnapshotFields) {
-          proc_.Step([&] { row.*member = previous.Fields(name).GetValue(); });
+          const std::string_view field = name.empty() ? std::string_view(category) : name;
+          proc_.Step([&] { row.*member = previous.Fields(field).GetValue(); });
         }
-        proc_.Step([&] { row.category = previous.Fields(category).GetValue(); });
         proc_.Step([&] { previous.MoveNext(); });
       }
     }

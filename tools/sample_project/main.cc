@@ -15,10 +15,13 @@ int main(int argc, char** argv) {
   sample_project::Options options;
   app.add_option("FOLDER", root, "Project folder to write")->required();
   app.add_option("--program", program, "Executable to copy into the project's Bin folder");
-  app.add_option("--machines", options.machines, "Machines of the project")->check(CLI::Range(1, 99));
+  app.add_option("--machines", options.machines, "Machines of the project")
+      ->check(CLI::Range(1, 99));
   app.add_option("--rows", options.template_rows, "Template rows")->check(CLI::Range(0, 40000));
   app.add_option("--additional-fields", options.additional_fields,
-                 "Further PRESET_DEFS columns named in the CFG file");
+                 "Further PRESET_DEFS columns named in the CFG file")
+      ->delimiter(',');
+  app.add_flag("--studio", options.studio, "Write VWStudio=True (the VisiWin Studio name form)");
   CLI11_PARSE(app, argc, argv);
 
   const auto env = platform::MakeSystemEnv(argc, argv);
@@ -26,7 +29,8 @@ int main(int argc, char** argv) {
     const std::filesystem::path folder = std::filesystem::absolute(root);
     sample_project::WriteSampleProject(*env, folder, options);
     if (!program.empty()) {
-      std::filesystem::copy_file(program, folder / "Bin" / std::filesystem::path(program).filename(),
+      std::filesystem::copy_file(program,
+                                 folder / "Bin" / std::filesystem::path(program).filename(),
                                  std::filesystem::copy_options::overwrite_existing);
     }
     std::cout << folder.string() << "\n";

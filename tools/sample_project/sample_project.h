@@ -23,7 +23,12 @@ struct Options {
   int template_rows = 12;
   // Further PRESET_DEFS columns, named in the CFG file's DataBaseAdditionalFields.
   std::vector<std::string> additional_fields = {"unit"};
+  // [Project] VWStudio of the program INI: the VisiWin Studio name form.
+  bool studio = false;
 };
+
+// The machine names of the sample: Line1, Line2, ...
+std::string SampleMachineName(int machine);
 
 // Writes the project under root (creating folders; the unit's source database
 // and the INI files are replaced, an OCX database left from earlier runs is

@@ -1,0 +1,195 @@
+// Table::Insert, Update and Delete: each one WriteScope that encodes the row,
+// stores its long values, places it on a data page, keeps every index and
+// writes the definition's counters back.
+
+#include <algorithm>
+#include <string>
+
+#include "mdb/database.h"
+#include "mdb/errors.h"
+#include "mdb/field_encoding.h"
+#include "mdb/index_maintenance.h"
+#include "mdb/long_value.h"
+#include "mdb/long_value_writer.h"
+#include "mdb/record.h"
+#include "mdb/record_writer.h"
+#include "mdb/row_placement.h"
+#include "mdb/table_definition_writer.h"
+#include "mdb/table_scan.h"
+#include "mdb/value_coercion.h"
+#include "mdb/write_scope.h"
+#include "platform/error.h"
+
+namespace mdb {
+namespace {
+
+void RequireWritable(Pager& pager) {
+  if (!pager.writable()) {
+    ThrowFailure(dao::kReadOnly,
+                 "The database '" + pager.file_name() + "' is read-only: it cannot be changed.");
+  }
+}
+
+void RequireColumnCount(const TableDefinition& table, const Row& row) {
+  if (row.size() != table.columns.size()) {
+    ThrowFailure(platform::err::kInvalidArgument,
+                 "A row of " + std::to_string(row.size()) + " values was given for a table of " +
+                     std::to_string(table.columns.size()) + " columns.");
+  }
+}
+
+bool IsAutonumber(const ColumnDefinition& column) {
+  return column.autonumber() && column.type == ColumnType::kLong;
+}
+
+// The values converted to their columns. The definition's counter holds
+// the last autonumber given (a table of ids 1..52 keeps 52): Null in an
+// autonumber column takes the number after it (on update the row keeps its
+// number), and a greater number given there moves the counter up to it.
+Row PrepareValues(TableDefinition& table, const Format& format, const Row& row, const Row* old) {
+  Row values(row.size());
+  for (std::size_t c = 0; c < row.size(); ++c) {
+    const ColumnDefinition& column = table.columns[c];
+    values[c] = CoerceToColumn(column, format, row[c]);
+    if (!IsAutonumber(column)) continue;
+    if (IsNull(values[c])) {
+      if (old) {
+        values[c] = (*old)[c];
+      } else {
+        ++table.next_autonumber;
+        values[c] = static_cast<std::int32_t>(table.next_autonumber);
+      }
+    } else if (std::int32_t given = std::get<std::int32_t>(values[c]);
+               given > 0 && static_cast<std::uint32_t>(given) > table.next_autonumber) {
+      table.next_autonumber = static_cast<std::uint32_t>(given);
+    }
+  }
+  return values;
+}
+
+// The stored row: fields encoded, small long values inline while the row
+// stays within a page (the largest moved out first), the rest on long-value
+// pages.
+std::vector<std::byte> BuildRecord(Pager& pager, const TableDefinition& table, const Row& values) {
+  const Format& format = pager.format();
+  std::vector<EncodedField> fields;
+  fields.reserve(values.size());
+  for (std::size_t c = 0; c < values.size(); ++c)
+    fields.push_back(EncodeField(table.columns[c], format, values[c]));
+
+  std::vector<std::size_t> inline_values;
+  std::vector<std::vector<std::byte>> data(fields.size());
+  for (std::size_t c = 0; c < fields.size(); ++c) {
+    EncodedField& field = fields[c];
+    if (!field.present || !field.long_value) continue;
+    data[c] = std::move(field.bytes);
+    if (data[c].size() <= MaxInlineLongValue(format)) {
+      field.bytes = InlineLongValue(data[c]);
+      inline_values.push_back(c);
+    } else {
+      field.bytes = StoreLongValue(pager, table, table.columns[c], data[c]);
+    }
+  }
+  std::sort(inline_values.begin(), inline_values.end(),
+            [&](std::size_t a, std::size_t b) { return data[a].size() < data[b].size(); });
+  std::vector<std::byte> row = EncodeRecord(table, format, fields);
+  while (row.size() > MaxRowSize(format) && !inline_values.empty()) {
+    std::size_t c = inline_values.back();
+    inline_values.pop_back();
+    fields[c].bytes = StoreLongValue(pager, table, table.columns[c], data[c]);
+    row = EncodeRecord(table, format, fields);
+  }
+  RequireRowFits(format, row.size());
+  return row;
+}
+
+// Frees the long values a stored row keeps on long-value pages.
+void FreeLongValues(Pager& pager, const TableDefinition& table, const ByteView& row) {
+  std::vector<RawField> fields = SplitRecord(table, pager.format(), row);
+  for (std::size_t c = 0; c < fields.size(); ++c) {
+    const ColumnDefinition& column = table.columns[c];
+    if (!IsLongValue(column.type) || !fields[c].present) continue;
+    FreeLongValue(pager, table, column, ByteView(fields[c].bytes, row.where()));
+  }
+}
+
+// A copy of the live row at `at` (3167 when it is deleted).
+std::vector<std::byte> CurrentRow(Pager& pager, const TableDefinition& table, RowPointer at) {
+  PageRef keep;
+  std::optional<ByteView> bytes = ResolveRow(pager, at, table.page, keep);
+  if (!bytes) {
+    ThrowFailure(dao::kRecordDeleted, "Row " + std::to_string(at.row) + " of page " +
+                                          std::to_string(at.page) + " in '" + pager.file_name() +
+                                          "' is deleted.");
+  }
+  auto span = bytes->Slice(0, bytes->size());
+  return {span.begin(), span.end()};
+}
+
+}  // namespace
+
+RowPointer Table::Insert(const Row& row) {
+  Refresh();
+  Pager& pager = db_->pager();
+  RequireWritable(pager);
+  RequireColumnCount(definition_, row);
+  WriteScope scope(pager);
+  TableDefinition table = definition_;
+  Row values = PrepareValues(table, pager.format(), row, nullptr);
+  std::vector<std::byte> bytes = BuildRecord(pager, table, values);
+  RowPointer at = PlaceRow(pager, table, bytes, 0);
+  Row stored =
+      DecodeRecord(table, pager, db_->text(), ByteView(bytes, Where{pager.file_name(), at.page}));
+  AddRowToIndexes(pager, db_->header(), table, stored, at);
+  ++table.row_count;
+  WriteTableDefinition(pager, table);
+  scope.Commit();
+  definition_ = std::move(table);
+  generation_ = pager.generation();
+  return at;
+}
+
+void Table::Update(RowPointer at, const Row& row) {
+  Refresh();
+  Pager& pager = db_->pager();
+  RequireWritable(pager);
+  RequireColumnCount(definition_, row);
+  WriteScope scope(pager);
+  TableDefinition table = definition_;
+  const std::vector<std::byte> old_bytes = CurrentRow(pager, table, at);
+  const ByteView old_view(old_bytes, Where{pager.file_name(), at.page});
+  const Row old = DecodeRecord(table, pager, db_->text(), old_view);
+  Row values = PrepareValues(table, pager.format(), row, &old);
+  RemoveRowFromIndexes(pager, db_->header(), table, old, at);
+  FreeLongValues(pager, table, old_view);
+  std::vector<std::byte> bytes = BuildRecord(pager, table, values);
+  RewriteRow(pager, table, at, bytes);
+  Row stored =
+      DecodeRecord(table, pager, db_->text(), ByteView(bytes, Where{pager.file_name(), at.page}));
+  AddRowToIndexes(pager, db_->header(), table, stored, at);
+  WriteTableDefinition(pager, table);
+  scope.Commit();
+  definition_ = std::move(table);
+  generation_ = pager.generation();
+}
+
+void Table::Delete(RowPointer at) {
+  Refresh();
+  Pager& pager = db_->pager();
+  RequireWritable(pager);
+  WriteScope scope(pager);
+  TableDefinition table = definition_;
+  const std::vector<std::byte> old_bytes = CurrentRow(pager, table, at);
+  const ByteView old_view(old_bytes, Where{pager.file_name(), at.page});
+  const Row old = DecodeRecord(table, pager, db_->text(), old_view);
+  RemoveRowFromIndexes(pager, db_->header(), table, old, at);
+  FreeLongValues(pager, table, old_view);
+  RemoveRow(pager, table, at);
+  if (table.row_count > 0) --table.row_count;
+  WriteTableDefinition(pager, table);
+  scope.Commit();
+  definition_ = std::move(table);
+  generation_ = pager.generation();
+}
+
+}  // namespace mdb

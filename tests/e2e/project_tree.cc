@@ -1,0 +1,173 @@
+#include "e2e/project_tree.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+
+#include "mdb/consistency_check.h"
+#include "mdb/database.h"
+#include "platform/windows1252.h"
+#include "presets/variant_text.h"
+#include "support/shared_data.h"
+
+namespace e2e {
+namespace {
+
+fs::path Program() {
+  return testsupport::BinaryDir() / "src" / "316_Orlix_Config";
+}
+
+std::string Quoted(const std::string& text) {
+  return "'" + text + "'";
+}
+
+}  // namespace
+
+std::size_t TableRows::Position(const std::string& column) const {
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (columns[i] == column) return i;
+  }
+  ADD_FAILURE() << "no column " << column;
+  return 0;
+}
+
+std::string TableRows::At(std::size_t row, const std::string& column) const {
+  const mdb::Value& value = rows.at(row).at(Position(column));
+  return mdb::IsNull(value) ? "<null>" : presets::JoinedText(value);
+}
+
+std::vector<std::string> TableRows::Column(const std::string& column) const {
+  std::vector<std::string> values;
+  for (std::size_t r = 0; r < rows.size(); ++r) values.push_back(At(r, column));
+  return values;
+}
+
+std::optional<std::string> ProjectTree::MissingProgram() {
+  if (fs::exists(Program())) return std::nullopt;
+  return "the program is not built: " + Program().string();
+}
+
+ProjectTree::ProjectTree() : env_(platform::MakeSystemEnv(0, nullptr)) {
+  std::random_device random;
+  root_ = fs::temp_directory_path() /
+          ("orlix_job_" + std::to_string(random()) + "_" + std::to_string(random()));
+  for (const char* folder : {"Bin", "parameter", "316_Orlix", "SaveAndRestore/316_Orlix"}) {
+    fs::create_directories(root_ / folder);
+  }
+  if (fs::exists(Program())) fs::copy_file(Program(), root_ / "Bin" / "316_Orlix_Config");
+}
+
+ProjectTree::~ProjectTree() {
+  std::error_code ignored;
+  // Read-only files and folders of a test must not keep the tree alive.
+  for (const auto& entry : fs::recursive_directory_iterator(root_, ignored)) {
+    fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+  }
+  fs::remove_all(root_, ignored);
+}
+
+void ProjectTree::Put(const std::string& relative, const std::string& bytes) {
+  std::ofstream(root_ / relative, std::ios::binary) << bytes;
+}
+
+std::optional<std::string> ProjectTree::ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::optional<std::string> ProjectTree::Read(const std::string& relative) const {
+  return ReadFile(root_ / relative);
+}
+
+void ProjectTree::WriteSample(const sample_project::Options& options) {
+  sample_project::WriteSampleProject(*env_, root_, options);
+}
+
+void ProjectTree::WriteSource(const sample_project::TemplateDatabase& content) {
+  sample_project::WriteTemplateDatabase(*env_, SourceDb().string(), content);
+}
+
+int ProjectTree::Run(const std::string& arguments, const std::string& answers) {
+  std::string command = "cd " + Quoted(root_.string()) + " && setsid -w env -i ORLIX_E2E_USER=abc";
+  command += " ORLIXCFG_ANSWERS=" + Quoted(answers);
+  command += " ORLIXCFG_TRANSCRIPT=" + Quoted((root_ / "transcript.jsonl").string());
+  command += " ORLIXCFG_SERVICEPACK_LOG=" + Quoted((root_ / "VelmorServicePack.log").string());
+  command += " " + Quoted((root_ / "Bin" / "316_Orlix_Config").string()) + " " + arguments;
+  command += " </dev/null 2>" + Quoted((root_ / "stderr.txt").string());
+  command += "; echo $? >" + Quoted((root_ / "status.txt").string());
+  if (std::system(command.c_str()) != 0) return -1;
+  return std::stoi(Read("status.txt").value_or("-1"));
+}
+
+std::vector<nlohmann::json> ProjectTree::Boxes() const {
+  std::vector<nlohmann::json> boxes;
+  std::istringstream lines(Read("transcript.jsonl").value_or(""));
+  for (std::string line; std::getline(lines, line);) boxes.push_back(nlohmann::json::parse(line));
+  return boxes;
+}
+
+TableRows ProjectTree::ReadTable(const fs::path& db, const std::string& table) {
+  mdb::Database database = mdb::Database::Open(*env_, db.string());
+  mdb::Table opened = database.OpenTable(table);
+  TableRows result;
+  for (const auto& column : opened.definition().columns) result.columns.push_back(column.name);
+  result.rows = opened.ReadAll();
+  return result;
+}
+
+mdb::TableDefinition ProjectTree::Definition(const fs::path& db, const std::string& table) {
+  mdb::Database database = mdb::Database::Open(*env_, db.string());
+  return database.OpenTable(table).definition();
+}
+
+void ProjectTree::ChangeRows(
+    const fs::path& db, const std::string& table,
+    const std::function<bool(const std::vector<std::string>&, mdb::Row&)>& change) {
+  mdb::Database database = mdb::Database::Open(*env_, db.string(), mdb::Access::kReadWrite);
+  mdb::Table opened = database.OpenTable(table);
+  std::vector<std::string> columns;
+  for (const auto& column : opened.definition().columns) columns.push_back(column.name);
+  std::vector<std::pair<mdb::RowPointer, mdb::Row>> changed;
+  opened.Scan([&](mdb::RowPointer at, mdb::Row&& row) {
+    if (change(columns, row)) changed.emplace_back(at, std::move(row));
+  });
+  for (const auto& [at, row] : changed) opened.Update(at, row);
+}
+
+void ProjectTree::RenameColumn(const fs::path& db, const std::string& table,
+                               const std::string& from, const std::string& to) {
+  mdb::Database database = mdb::Database::Open(*env_, db.string(), mdb::Access::kReadWrite);
+  database.RenameColumn(table, from, to);
+}
+
+std::vector<std::string> ProjectTree::Findings(const fs::path& db) {
+  mdb::Database database = mdb::Database::Open(*env_, db.string());
+  std::vector<std::string> findings;
+  for (const mdb::Finding& finding : mdb::CheckDatabase(database)) {
+    findings.push_back(std::string(mdb::FindingKindName(finding.kind)) + " in " + finding.object +
+                       " (page " + std::to_string(finding.page) + "): " + finding.problem);
+  }
+  return findings;
+}
+
+void ProjectTree::ExpectFinishedJob() {
+  EXPECT_EQ(Findings(SourceDb()), std::vector<std::string>{});
+  ASSERT_TRUE(fs::exists(OcxDb()));
+  EXPECT_EQ(Findings(OcxDb()), std::vector<std::string>{});
+  EXPECT_TRUE(ReadFile(SourceDb()) == ReadFile(OcxDb()))
+      << "the OCX database is no byte copy of the source database";
+}
+
+std::string Upper(const fs::path& path) {
+  return platform::UpperCase(path.string());
+}
+
+std::string ReportLine(const std::string& procedure, int number, const std::string& description) {
+  return "Fehler in 316_Orlix / 316_Orlix_Config / " + procedure + " (Nr. " +
+         std::to_string(number) + ") :" + description + "\r\n";
+}
+
+}  // namespace e2e
