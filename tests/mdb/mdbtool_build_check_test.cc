@@ -97,7 +97,9 @@ json Given(const json& dump) {
 }
 
 json Column(const std::string& name, const std::string& type, int size = 0) {
-  return {{"name", name}, {"type", type}, {"size", size}, {"nullable", true}};
+  json column = {{"name", name}, {"type", type}, {"size", size}, {"nullable", true}};
+  if (type == "Text" || type == "Memo") column["allow_zero_length"] = true;
+  return column;
 }
 
 // One table with a column of every type that build writes, and rows of edge

@@ -42,6 +42,7 @@ mdb::ColumnSpec ColumnSpecFromJson(const nlohmann::json& column, mdb::JetVersion
     spec.size = static_cast<std::uint16_t>(size);
   }
   spec.autonumber = Flag(column, "autonumber");
+  spec.allow_zero_length = Flag(column, "allow_zero_length");
   spec.required = column.contains("nullable") && !Flag(column, "nullable");
   if (spec.type == mdb::ColumnType::kDecimal) {
     spec.precision = column.value("precision", std::uint8_t{18});

@@ -134,6 +134,9 @@ nlohmann::json ColumnToJson(const mdb::ColumnDefinition& c) {
   j["auto_guid"] = c.auto_guid();
   j["hyperlink"] = c.hyperlink();
   j["compressed_unicode"] = c.compressed_unicode();
+  if (c.type == mdb::ColumnType::kText || c.type == mdb::ColumnType::kMemo) {
+    j["allow_zero_length"] = c.allow_zero_length;
+  }
   j["flags"] = c.flags;
   j["ext_flags"] = c.ext_flags;
   j["column_number"] = c.number;
