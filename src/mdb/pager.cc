@@ -130,7 +130,6 @@ void Pager::Commit() {
         file_->Write(offset, *bytes);
       }
     }
-    file_->Sync();
   } catch (...) {
     Restore(originals, old_size);
     Discard();
@@ -140,6 +139,22 @@ void Pager::Commit() {
   pending_.clear();
   file_page_count_ = page_count_;
   ++generation_;
+  unsynced_ = true;
+}
+
+void Pager::Flush() {
+  if (!unsynced_) return;
+  file_->Sync();
+  unsynced_ = false;
+}
+
+Pager::~Pager() {
+  try {
+    Flush();
+  } catch (...) {
+    // Every commit is already in the file; only its reaching the medium
+    // could not be confirmed.
+  }
 }
 
 void Pager::Discard() {

@@ -3,8 +3,10 @@
 // bounded cache, so that a table scan reads each page from the file once.
 //
 // Writing: changes are made to pending copies of pages (Modify, Allocate,
-// Release) that every Read sees at once; Commit writes them all to the file
-// and syncs it, Discard drops them. A commit whose write fails puts back the
+// Release) that every Read sees at once; Commit writes them all to the file,
+// Discard drops them. A committed change is in the file for every reader and
+// copier at once; it reaches the medium at the next Flush, at the latest when
+// the pager goes (one sync per row written would cost more than the row). A commit whose write fails puts back the
 // bytes and the size the file had before and reports the failure, so a
 // failed operation leaves the file as it was. WriteScope ties one operation
 // to this: it commits on request and discards otherwise.
@@ -35,6 +37,10 @@ class Pager {
  public:
   // The file must already be known to hold whole pages of the format.
   Pager(std::unique_ptr<platform::File> file, std::string file_name, const Format& format);
+  Pager(const Pager&) = delete;
+  Pager& operator=(const Pager&) = delete;
+  // Flushes; a failure then is not reported (the changes are in the file).
+  ~Pager();
 
   const Format& format() const { return *format_; }
   const std::string& file_name() const { return file_name_; }
@@ -66,9 +72,11 @@ class Pager {
   void Release(std::uint32_t page);
   // True while there are pending changes.
   bool pending() const;
-  // Writes every pending page in ascending order, then syncs; on failure
-  // restores the file and throws the failure (number, source, description).
+  // Writes every pending page in ascending order; on failure restores the
+  // file and throws the failure (number, source, description).
   void Commit();
+  // Syncs the file when commits wrote to it since the last flush.
+  void Flush();
   // Drops every pending change.
   void Discard();
   // Rises by one with every successful commit.
@@ -95,6 +103,7 @@ class Pager {
   std::uint64_t file_reads_ = 0;
   std::uint64_t generation_ = 0;
   bool writable_;
+  bool unsynced_ = false;  // commits wrote since the last sync
   std::unordered_map<std::uint32_t, PageRef> cache_;
   std::map<std::uint32_t, std::shared_ptr<PageBuffer>> pending_;
   // WriteScopes open on this pager: only the outermost commits or discards.
