@@ -71,6 +71,12 @@ mdb::Row Table1Row(const mdb::Table& table) {
   return row;
 }
 
+mdb::Row UsersRow(const mdb::Table&) {
+  return {std::int32_t{7},   mdb::Text{"login"}, mdb::Text{"pwd"}, mdb::Text{"s"},
+          mdb::Text{"name"}, std::int32_t{1},    std::int32_t{2},  std::int32_t{3},
+          mdb::Text{"N"},    mdb::Date{40000.5}};
+}
+
 std::vector<Refusal> Refusals() {
   std::vector<Refusal> out;
   for (std::string sample : {"testV2000.mdb", "testV1997.mdb"}) {
@@ -171,9 +177,16 @@ std::vector<Refusal> Refusals() {
                    row[0] = mdb::Text{"k"};
                    return row;
                  }});
+  out.push_back({"Jet4NullWhereRequiredPropertyIsSet", "fixedTextTestV2000.mdb", "users",
+                 [](mdb::Table& t, mdb::Row row, const std::function<void()>& refusing) {
+                   Set(t, row, "c_user_name", mdb::Null{});
+                   refusing();
+                   t.Insert(row);
+                 },
+                 3314, UsersRow});
   for (std::string sample : {"testV2000.mdb", "testV1997.mdb"}) {
     out.push_back(
-        {(sample == "testV2000.mdb" ? "Jet4" : "Jet3") + std::string("NullInRequiredColumn"),
+        {(sample == "testV2000.mdb" ? "Jet4" : "Jet3") + std::string("NullInColumnWithoutNullFlag"),
          sample, "Table1",
          [](mdb::Table& t, mdb::Row row, const std::function<void()>& refusing) {
            Set(t, row, "B", mdb::Null{});
@@ -208,7 +221,12 @@ TEST_P(RowWriteRefusal, LeavesTheFileByteIdentical) {
   EXPECT_TRUE(copy.Bytes() == before) << "the refused change altered the file";
   // The table object is still in step with the file.
   const std::size_t rows = table.ReadAll().size();
-  valid[0] = mdb::Text{"after the refusal"};
+  if (std::holds_alternative<mdb::Text>(valid[0])) {
+    valid[0] = mdb::Text{"after the refusal"};
+  } else {
+    valid[0] = std::int32_t{8};  // users: ids and logins are unique
+    valid[1] = mdb::Text{"second login"};
+  }
   table.Insert(valid);
   EXPECT_EQ(table.ReadAll().size(), rows + 1);
   EXPECT_EQ(mdbtest::NewFindings(db, findings), "");

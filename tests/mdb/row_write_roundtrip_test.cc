@@ -114,6 +114,11 @@ std::vector<Case> Cases() {
                        mdb::Text{"Ωμέγα – 東京"}));
   cases.push_back({"Jet3TextNonLatinBecomesQuestionMarks", "testV1997.mdb", "Table1", "A",
                    mdb::Text{"Ωx"}, mdb::Text{"?x"}});
+  // Columns whose stored properties allow a zero-length text.
+  cases.push_back(Same("Jet4TextEmpty", "testV2000.mdb", "Table2", "column2", mdb::Text{""}));
+  cases.push_back(Same("Jet3TextEmpty", "testV1997.mdb", "Table2", "column2", mdb::Text{""}));
+  cases.push_back(
+      Same("Jet4MemoEmpty", "fixedNumericTestV2000.mdb", "test", "col1", mdb::Memo{""}));
   cases.push_back(Same("Jet3Single", "testIndexCodesV1997.mdb", "Table5", "data", 1.5f));
   for (std::string sample : {"test2V2000.mdb", "test2V1997.mdb"}) {
     const std::string v = sample == "test2V2000.mdb" ? "Jet4" : "Jet3";
@@ -152,7 +157,7 @@ std::vector<Case> Cases() {
 // Values for the key columns of a table that refuse Null, unless the case
 // sets that column itself.
 void FillKeys(mdb::Table& table, mdb::Row& row, std::size_t tested) {
-  for (const std::string key : {"A", "name"}) {
+  for (const std::string key : {"A", "name", "column1"}) {
     auto c = table.definition().FindColumn(key);
     if (c && *c != tested && table.definition().columns[*c].type == mdb::ColumnType::kText)
       row[*c] = mdb::Text{"key row"};
