@@ -385,3 +385,28 @@ TEST(RowRoundTrip, WideRowsOfManyTextColumns) {
 }
 
 }  // namespace
+
+namespace {
+
+// A table whose columns are all Required, with a fixed-size text column.
+TEST(RowRoundTrip, RequiredColumnsAndFixedSizeText) {
+  ORLIX_REQUIRE_DIR(testsupport::AccessDataDir());
+  mdbtest::WritableCopy copy("fixedTextTestV2000.mdb");
+  mdb::Database db = copy.Open();
+  const std::set<std::string> findings = mdbtest::FindingLines(db);
+  mdb::Table table = db.OpenTable("users");
+  ASSERT_TRUE(table.definition().columns[mdbtest::ColumnOf(table, "c_flag_")].fixed());
+  const mdb::Row row{std::int32_t{9},   mdb::Text{"login9"}, mdb::Text{"pwd"}, mdb::Text{"-1"},
+                     mdb::Text{"Nine"}, std::int32_t{1},     std::int32_t{2},  std::int32_t{3},
+                     mdb::Text{"Y"},    mdb::Date{40123.25}};
+  const mdb::RowPointer at = table.Insert(row);
+  EXPECT_EQ(table.ReadRow(at), row);
+  std::vector<mdb::Row> expected = copy.Open(mdb::Access::kRead).OpenTable("users").ReadAll();
+  EXPECT_EQ(mdbtest::NewFindings(db, findings), "");
+  if (auto why =
+          mdbtest::CompareWithMdbExport(copy.Bytes(), "users", expected, table.definition())) {
+    EXPECT_EQ(*why, "");
+  }
+}
+
+}  // namespace
