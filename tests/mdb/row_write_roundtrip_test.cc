@@ -114,6 +114,11 @@ std::vector<Case> Cases() {
                        mdb::Text{"Ωμέγα – 東京"}));
   cases.push_back({"Jet3TextNonLatinBecomesQuestionMarks", "testV1997.mdb", "Table1", "A",
                    mdb::Text{"Ωx"}, mdb::Text{"?x"}});
+  // A table with deleted columns: the row keeps their null bits and offsets.
+  cases.push_back(Same("Jet4AfterDeletedColumns", "delColTestV2000.mdb", "Table1", "data2",
+                       mdb::Text{"after"}));
+  cases.push_back(
+      Same("Jet4OverflowTable", "overflowTestV2000.mdb", "Table1", "data10", mdb::Text{"tenth"}));
   // Columns whose stored properties allow a zero-length text.
   cases.push_back(Same("Jet4TextEmpty", "testV2000.mdb", "Table2", "column2", mdb::Text{""}));
   cases.push_back(Same("Jet3TextEmpty", "testV1997.mdb", "Table2", "column2", mdb::Text{""}));
