@@ -273,6 +273,22 @@ TEST_P(SchemaChange, RefusalsLeaveTheFileAsItWas) {
   }
 }
 
+TEST(SchemaChangeRelated, ATableInARelationshipIsNotDeleted) {
+  ORLIX_REQUIRE_DIR(testsupport::AccessDataDir());
+  mdbtest::WritableCopy copy("indexTestV1997.mdb");
+  const std::string original = copy.Bytes();
+  mdb::Database db = copy.Open();
+  for (const char* table : {"Table1", "table2"}) {
+    try {
+      db.DeleteTable(table);
+      ADD_FAILURE() << table << " was deleted";
+    } catch (const platform::Failure& f) {
+      EXPECT_EQ(f.number(), 3303) << f.what();
+    }
+  }
+  EXPECT_TRUE(copy.Bytes() == original);
+}
+
 TEST_P(SchemaChange, ConnectionsSeeEachOthersChanges) {
   ORLIX_REQUIRE_DIR(testsupport::AccessDataDir());
   mdbtest::WritableCopy copy(GetParam());
