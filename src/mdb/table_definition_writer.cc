@@ -178,8 +178,11 @@ void PutLogicalIndex(Layout& out, std::size_t at, const LogicalIndex& index, con
   out.U8(f + 8, index.related_table_kind);
   out.U32(f + 9, static_cast<std::uint32_t>(index.related_index));
   out.U32(f + 13, index.related_table_page);
-  out.U8(f + 17, index.cascade_updates ? 1 : 0);
-  out.U8(f + 18, index.cascade_deletes ? 1 : 0);
+  // A foreign key keeps its cascade options here; every other index has
+  // Jet's constant 4 in both bytes.
+  const std::uint8_t set = index.kind == IndexKind::kForeignKey ? 1 : 4;
+  out.U8(f + 17, index.cascade_updates ? set : 0);
+  out.U8(f + 18, index.cascade_deletes ? set : 0);
   out.U8(f + 19, static_cast<std::uint8_t>(index.kind));
   // Jet 4 ends the entry with unused bytes; in Jet 3 the kind is its last.
   const std::size_t last = at + format.logical_index_entry_size - 1;
