@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <regex>
@@ -19,6 +20,7 @@
 #include "mdb/database.h"
 #include "mdb/free_pages.h"
 #include "mdb/property_map.h"
+#include "mdb/usage_map.h"
 #include "platform/error.h"
 #include "support/mdbtools_run.h"
 #include "support/row_write.h"
@@ -270,6 +272,58 @@ TEST_P(SchemaChange, RefusalsLeaveTheFileAsItWas) {
       EXPECT_EQ(f.number(), c.number) << c.what << ": " << f.what();
     }
     EXPECT_TRUE(copy.Bytes() == original) << c.what << ": the file changed";
+  }
+}
+
+// Free pages of the file, as its global usage map lists them.
+std::size_t FreePageCount(mdb::Database& db) {
+  const mdb::UsageMap map = mdb::ReadUsageMap(db.pager(), mdb::kGlobalUsageMap, 1);
+  return static_cast<std::size_t>(std::count_if(map.pages.begin(), map.pages.end(), [&](auto p) {
+    return p >= 2 && p < db.pager().page_count();
+  }));
+}
+
+// The pages a new, empty table holds: definition, usage-map page, index roots.
+std::size_t PagesOfNewTable(mdb::Database& db, const std::string& name) {
+  const mdb::TableDefinition def = db.OpenTable(name).definition();
+  return def.pages.size() + 1 + def.physical_indexes.size();
+}
+
+// Every user table of every sample (those in no relationship) deleted: the
+// file stays consistent, and new tables take the freed pages before the
+// file grows.
+TEST(SchemaChangeEverySample, DeletingEveryTableFreesItsPages) {
+  ORLIX_REQUIRE_DIR(testsupport::AccessDataDir());
+  for (const auto& entry : std::filesystem::directory_iterator(testsupport::AccessDataDir())) {
+    if (entry.path().extension() != ".mdb") continue;
+    const std::string file = entry.path().filename().string();
+    mdbtest::WritableCopy copy(file);
+    mdb::Database db = copy.Open();
+    const std::set<std::string> before = Findings(db);
+    const std::size_t free_before = FreePageCount(db);
+    std::vector<std::string> names;
+    for (const mdb::CatalogEntry* table : db.Tables()) names.push_back(table->name);
+    std::size_t deleted = 0;
+    for (const std::string& name : names) {
+      try {
+        db.DeleteTable(name);
+        ++deleted;
+      } catch (const platform::Failure& f) {
+        EXPECT_EQ(f.number(), 3303) << file << " " << name << ": " << f.what();
+      }
+    }
+    EXPECT_EQ(NewFindings(db, before), "") << file;
+    const std::size_t freed = FreePageCount(db);
+    // At least its definition and usage-map pages per table.
+    EXPECT_GE(freed, free_before + 2 * deleted) << file;
+    const std::uint32_t pages = db.pager().page_count();
+    db.CreateTable(IndexedSpec());
+    db.CreateTable(PlainSpec());
+    EXPECT_EQ(NewFindings(db, before), "") << file;
+    const std::size_t needed = PagesOfNewTable(db, "Presets") + PagesOfNewTable(db, "Log Entries");
+    EXPECT_EQ(db.pager().page_count() - pages, needed > freed ? needed - freed : 0) << file;
+    EXPECT_EQ(FreePageCount(db), freed > needed ? freed - needed : 0) << file;
+    EXPECT_EQ(copy.Bytes().size(), std::size_t{db.pager().page_count()} * db.format().page_size);
   }
 }
 
