@@ -84,27 +84,44 @@ TEST_P(NewDatabase, RefusesAnExistingFile) {
   EXPECT_EQ(*env.FileBytes(kPath), "not a database");
 }
 
-TEST_P(NewDatabase, TakesTablesAndRows) {
+TEST_P(NewDatabase, TakesTablesRowsAndColumnRules) {
   {
     mdb::Database db = mdb::Database::Create(env, kPath, GetParam().version);
     mdb::TableSpec spec;
     spec.name = "Presets";
     spec.columns = {{.name = "Id", .type = mdb::ColumnType::kLong, .autonumber = true},
-                    {.name = "Name", .type = mdb::ColumnType::kText, .size = 30},
-                    {.name = "Note", .type = mdb::ColumnType::kMemo}};
+                    {.name = "Name", .type = mdb::ColumnType::kText, .size = 30, .required = true},
+                    {.name = "Note", .type = mdb::ColumnType::kMemo, .allow_zero_length = true}};
     spec.indexes = {{.name = "PrimaryKey", .columns = {{"Id", true}}, .primary = true},
                     {.name = "Name", .columns = {{"Name", false}}, .unique = true}};
     db.CreateTable(spec);
     mdb::Table presets = db.OpenTable("Presets");
     for (int i = 0; i < 300; ++i) {
       presets.Insert({mdb::Null{}, mdb::Text{"Preset " + std::to_string(i)},
-                      mdb::Memo{std::string(i % 7 == 0 ? 3000 : 10, 'x')}});
+                      mdb::Memo{std::string(i % 7 == 0 ? 3000 : i % 5, 'x')}});
     }
   }
-  mdb::Database db = mdb::Database::Open(env, kPath);
+  mdb::Database db = mdb::Database::Open(env, kPath, mdb::Access::kReadWrite);
   EXPECT_EQ(mdbtest::NewFindings(db), "");
   ASSERT_EQ(db.Tables().size(), 1u);
-  EXPECT_EQ(db.OpenTable("presets").ReadAll().size(), 300u);
+  mdb::Table presets = db.OpenTable("presets");
+  EXPECT_EQ(presets.ReadAll().size(), 300u);
+  // The column rules come back from the stored properties, also after a
+  // rename of the column.
+  db.RenameColumn("Presets", "Name", "Title");
+  presets = db.OpenTable("Presets");
+  const auto& columns = presets.definition().columns;
+  EXPECT_EQ(columns[1].name, "Title");
+  EXPECT_TRUE(columns[1].required);
+  EXPECT_FALSE(columns[1].allow_zero_length);
+  EXPECT_TRUE(columns[2].allow_zero_length);
+  EXPECT_FALSE(columns[2].required);
+  try {
+    presets.Insert({mdb::Null{}, mdb::Null{}, mdb::Null{}});
+    ADD_FAILURE() << "Null went into a required column";
+  } catch (const platform::Failure& f) {
+    EXPECT_EQ(f.number(), 3314) << f.what();
+  }
   std::optional<std::string> tables = mdbtest::RunMdbTool("mdb-tables -1", *env.FileBytes(kPath));
   if (tables) {
     EXPECT_EQ(*tables, "Presets\n");
