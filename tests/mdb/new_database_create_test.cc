@@ -123,9 +123,15 @@ TEST_P(NewDatabase, TakesTablesRowsAndColumnRules) {
     EXPECT_EQ(f.number(), 3314) << f.what();
   }
   std::optional<std::string> tables = mdbtest::RunMdbTool("mdb-tables -1", *env.FileBytes(kPath));
-  if (tables) {
-    EXPECT_EQ(*tables, "Presets\n");
-  }
+  if (!tables) GTEST_SKIP() << "mdbtools is not installed";
+  EXPECT_EQ(*tables, "Presets\n");
+  // mdbtools reads the rule from the stored properties too.
+  const std::string schema = *mdbtest::RunMdbTool("mdb-schema", *env.FileBytes(kPath));
+  const std::size_t title = schema.find("[Title]");
+  ASSERT_NE(title, std::string::npos) << schema;
+  EXPECT_NE(schema.substr(title, schema.find('\n', title) - title).find("NOT NULL"),
+            std::string::npos)
+      << schema;
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, NewDatabase,
