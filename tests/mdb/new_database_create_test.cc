@@ -16,6 +16,8 @@
 #include "platform/memory_env.h"
 #include "support/mdbtools_run.h"
 #include "support/row_write.h"
+#include "support/shared_data.h"
+#include "support/write_copy.h"
 
 namespace {
 
@@ -132,6 +134,44 @@ TEST_P(NewDatabase, TakesTablesRowsAndColumnRules) {
   EXPECT_NE(schema.substr(title, schema.find('\n', title) - title).find("NOT NULL"),
             std::string::npos)
       << schema;
+}
+
+// The layout Jet chose for adox_jet4.mdb, a database it created: page 1
+// (the free pages), the system tables' definitions from page 2 on and their
+// shared page of usage-map rows.
+TEST(NewDatabaseLayout, Jet4PagesAreTheOnesJetWrote) {
+  ORLIX_REQUIRE_DIR(testsupport::AccessDataDir());
+  platform::MemoryEnv env;
+  mdb::Database made = mdb::Database::Create(env, kPath, mdb::JetVersion::kJet4);
+  mdbtest::WritableCopy copy("adox_jet4.mdb");
+  mdb::Database jet = copy.Open(mdb::Access::kRead);
+  const std::uint32_t page_size = jet.format().page_size;
+  const std::string ours = *env.FileBytes(kPath);
+  const std::string theirs = copy.Bytes();
+  ASSERT_EQ(ours.size(), theirs.size());
+  EXPECT_TRUE(mdbtest::PageOf(ours, 1, page_size) == mdbtest::PageOf(theirs, 1, page_size));
+  for (const char* name : {"MSysObjects", "MSysACEs", "MSysQueries", "MSysRelationships"}) {
+    const mdb::TableDefinition a = made.OpenTable(name).definition();
+    const mdb::TableDefinition b = jet.OpenTable(name).definition();
+    EXPECT_EQ(a.page, b.page) << name;
+    EXPECT_EQ(a.owned_pages, b.owned_pages) << name;
+    EXPECT_EQ(a.free_space_pages, b.free_space_pages) << name;
+    ASSERT_EQ(a.physical_indexes.size(), b.physical_indexes.size()) << name;
+    for (std::size_t i = 0; i < a.physical_indexes.size(); ++i) {
+      EXPECT_EQ(a.physical_indexes[i].usage_map, b.physical_indexes[i].usage_map) << name;
+      EXPECT_EQ(a.physical_indexes[i].root_page, b.physical_indexes[i].root_page) << name;
+    }
+    ASSERT_EQ(a.long_value_maps.size(), b.long_value_maps.size()) << name;
+    for (std::size_t i = 0; i < a.long_value_maps.size(); ++i) {
+      EXPECT_EQ(a.long_value_maps[i].owned_pages, b.long_value_maps[i].owned_pages) << name;
+      EXPECT_EQ(a.long_value_maps[i].free_space_pages, b.long_value_maps[i].free_space_pages)
+          << name;
+    }
+    // The map page holds the usage-map rows of every system table.
+    const std::uint32_t maps = a.owned_pages.page;
+    EXPECT_TRUE(mdbtest::PageOf(ours, maps, page_size) == mdbtest::PageOf(theirs, maps, page_size))
+        << name;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, NewDatabase,
