@@ -44,8 +44,7 @@ void ExpectSameColumns(const mdb::TableDefinition& ours, const mdb::TableDefinit
     // Jet leaves whatever was in memory in the field a column does not use.
     if (b.fixed()) {
       EXPECT_EQ(a.fixed_offset, b.fixed_offset);
-    }
-    if (!b.fixed()) {
+    } else {
       EXPECT_EQ(a.var_index, b.var_index);
     }
   }
