@@ -1,0 +1,64 @@
+// Database::CreateTable: a new local table with its storage, catalog row
+// and access-control rows, in one write operation.
+
+#include <chrono>
+
+#include "mdb/catalog_writer.h"
+#include "mdb/database.h"
+#include "mdb/errors.h"
+#include "mdb/table_definition_writer.h"
+#include "mdb/table_layout.h"
+#include "mdb/table_storage.h"
+#include "mdb/write_scope.h"
+
+namespace mdb {
+namespace {
+
+// Jet numbers objects by their definition page in three bytes.
+constexpr std::uint32_t kLargestObjectPage = 0x00FFFFFF;
+
+}  // namespace
+
+void Database::CreateTable(const TableSpec& spec) {
+  Refresh();
+  const TableDefinition catalog_table = ReadTableDefinition(*pager_, text_, kCatalogPage);
+  const TableDefinition layout =
+      NewTableDefinition(spec, format(), ColumnLocaleOf(catalog_table, header_.code_page));
+  for (const CatalogEntry& e : catalog_) {
+    if (e.kind != ObjectKind::kOther && FoldName(e.name) == FoldName(spec.name)) {
+      ThrowFailure(dao::kTableExists, "The database '" + file_name() +
+                                          "' already has a table or query named '" + e.name + "'.");
+    }
+  }
+  const std::int32_t container = TablesContainerId(catalog_, file_name());
+
+  WriteScope scope(*pager_);
+  TableDefinition table = layout;
+  table.page = pager_->Allocate();
+  if (table.page > kLargestObjectPage) {
+    ThrowFailure(platform::err::kOverflow,
+                 "The database '" + file_name() + "' is too large for another table.");
+  }
+  UsageMapRows maps(*pager_);
+  LayOutTableStorage(*pager_, table, maps, format().jet4());
+  WriteTableDefinition(*pager_, table);
+
+  Table objects(*this, "MSysObjects", catalog_table);
+  CatalogObject object;
+  object.id = static_cast<std::int32_t>(table.page);
+  object.parent_id = container;
+  object.name = spec.name;
+  object.type = kTableObjectType;
+  object.date = OleDateOf(std::chrono::system_clock::now());
+  object.owner = DatabaseOwner(objects);
+  objects.Insert(CatalogRow(objects.definition(), object));
+
+  Table aces = OpenTable("MSysACEs");
+  for (const AccessControlEntry& ace : NewTableAces(aces, container, object.id, object.owner)) {
+    aces.Insert(AceRow(aces.definition(), ace));
+  }
+  scope.Commit();
+  Refresh();
+}
+
+}  // namespace mdb

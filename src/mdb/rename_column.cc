@@ -1,0 +1,73 @@
+// Database::RenameColumn: the column's name in the table definition and,
+// when the table has stored properties, the name of the column's property
+// block in them.
+
+#include <chrono>
+
+#include "mdb/catalog_writer.h"
+#include "mdb/database.h"
+#include "mdb/errors.h"
+#include "mdb/property_map.h"
+#include "mdb/table_definition_writer.h"
+#include "mdb/table_layout.h"
+#include "mdb/write_scope.h"
+
+namespace mdb {
+namespace {
+
+// Renames the column's property block in the table's catalog row, if the
+// row has one; DateUpdate records the change, as Jet does.
+void RenameInProperties(Table& objects, std::int32_t id, const Format& format,
+                        std::string_view from, std::string_view to) {
+  const TableDefinition& def = objects.definition();
+  const std::optional<std::size_t> props = def.FindColumn("LvProp");
+  if (!props) return;
+  for (RowPointer at : RowsWithId(objects, "Id", id)) {
+    std::optional<Row> row = objects.ReadRow(at);
+    if (!row) continue;
+    const Ole* blob = std::get_if<Ole>(&(*row)[*props]);
+    if (!blob) continue;
+    std::optional<std::vector<std::byte>> renamed =
+        RenamePropertyBlock(blob->bytes, format, from, to);
+    if (!renamed) continue;
+    (*row)[*props] = Ole{std::move(*renamed)};
+    if (std::optional<std::size_t> updated = def.FindColumn("DateUpdate")) {
+      (*row)[*updated] = Date{OleDateOf(std::chrono::system_clock::now())};
+    }
+    objects.Update(at, *row);
+  }
+}
+
+}  // namespace
+
+void Database::RenameColumn(std::string_view table, std::string_view from, std::string_view to) {
+  Refresh();
+  const CatalogEntry& entry = Find(table);
+  if (entry.kind != ObjectKind::kTable) {
+    ThrowFailure(dao::kObjectNotFound,
+                 "'" + entry.name + "' in '" + file_name() + "' is not a local table.");
+  }
+  TableDefinition def = ReadTableDefinition(*pager_, text_, entry.table_page);
+  const std::optional<std::size_t> column = def.FindColumn(from);
+  if (!column) {
+    ThrowFailure(dao::kItemNotFound,
+                 "The table '" + entry.name + "' has no field '" + std::string(from) + "'.");
+  }
+  CheckObjectName(to, "field");
+  if (std::optional<std::size_t> other = def.FindColumn(to); other && *other != *column) {
+    ThrowFailure(dao::kDuplicateField, "The table '" + entry.name + "' already has a field '" +
+                                           def.columns[*other].name + "'.");
+  }
+  const std::int32_t id = entry.id;
+  const std::string old_name = def.columns[*column].name;
+
+  WriteScope scope(*pager_);
+  def.columns[*column].name = std::string(to);
+  WriteTableDefinition(*pager_, def);
+  Table objects = OpenTable("MSysObjects");
+  RenameInProperties(objects, id, format(), old_name, to);
+  scope.Commit();
+  Refresh();
+}
+
+}  // namespace mdb
