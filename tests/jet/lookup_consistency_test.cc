@@ -16,7 +16,7 @@ namespace {
 
 using mdb::ColumnType;
 
-const char* const kMachines[] = {"M1", "m1", "M2", ""};
+const char* const kMachines[] = {"M1", "m1", "M2", nullptr};  // nullptr: Null
 const char* const kNames[] = {"a", "A", "b", "c", nullptr};
 const int kOffsets[] = {0, 1, 2, -1};  // -1: Null
 
@@ -37,8 +37,7 @@ class LookupConsistencyTest : public ::testing::Test {
   LookupConsistencyTest() {
     db.AddTable(
         {"P",
-         {jettest::Column("ID", ColumnType::kLong),
-          jettest::Column("mt", ColumnType::kText, 10, /*allow_zero_length=*/true),
+         {jettest::Column("ID", ColumnType::kLong), jettest::Column("mt", ColumnType::kText, 10),
           jettest::Column("vn", ColumnType::kText, 10), jettest::Column("off", ColumnType::kLong)},
          {}});
   }
@@ -79,7 +78,7 @@ TEST_F(LookupConsistencyTest, QueriesFollowAddsAndEdits) {
     for (int i = 0; i < 150; ++i) {
       table.AddNew();
       table.Fields("ID").SetValue(next_id++);
-      table.Fields("mt").SetValue(mdb::Text{kMachines[pick(4)]});
+      table.Fields("mt").SetValue(NameValue(kMachines[pick(4)]));
       table.Fields("vn").SetValue(NameValue(kNames[pick(5)]));
       table.Fields("off").SetValue(OffsetValue(kOffsets[pick(4)]));
       table.Update();
@@ -95,7 +94,9 @@ TEST_F(LookupConsistencyTest, QueriesFollowAddsAndEdits) {
       edit.Update();
       edit.MoveNext();
     }
-    for (const char* mt : kMachines) {
+    // A Null machine type is looked for as the empty text, which no row holds.
+    for (const char* machine : kMachines) {
+      const char* mt = machine ? machine : "";
       for (const char* vn : {"a", "b", "c"}) {
         for (int off : {0, 1, 2}) {
           std::string sql = std::string("SELECT P.ID From P  WHERE (((P.mt)=\"") + mt +
