@@ -84,6 +84,7 @@ class PresetQueriesTest : public ::testing::Test {
                 {PresetRow(10, Text("###machine"), "a", 1), PresetRow(5, Text("x"), "b", 2),
                  PresetRow(7, Text("y"), "c", 3)});
     db.AddTable(PresetSpec("Empty_PRESET_DEFS"));
+    db.AddTable(PresetSpec("One_PRESET_DEFS"), {PresetRow(3, Text("z"), "d", 4)});
   }
 
   std::vector<std::int32_t> Ids(const std::string& sql) {
@@ -121,11 +122,15 @@ class PresetQueriesTest : public ::testing::Test {
 
 TEST_F(PresetQueriesTest, TemplateQueryReadsRowsInIdOrder) {
   EXPECT_EQ(Ids(TemplateQuery()), (std::vector<std::int32_t>{5, 7, 10}));
-  std::string empty = TemplateQuery();
-  for (std::size_t at; (at = empty.find("Source_")) != std::string::npos;) {
-    empty.replace(at, 7, "Empty_");
-  }
-  EXPECT_EQ(Ids(empty), std::vector<std::int32_t>{});
+  auto on = [](const std::string& prefix) {
+    std::string sql = TemplateQuery();
+    for (std::size_t at; (at = sql.find("Source_")) != std::string::npos;) {
+      sql.replace(at, 7, prefix);
+    }
+    return sql;
+  };
+  EXPECT_EQ(Ids(on("Empty_")), std::vector<std::int32_t>{});
+  EXPECT_EQ(Ids(on("One_")), std::vector<std::int32_t>{3});
   // Every field of the table, in its order, with the stored values.
   jet::Database database = engine.OpenDatabase(jettest::SmallDb::kPath);
   jet::Recordset rs = database.OpenRecordset(TemplateQuery());
@@ -204,6 +209,11 @@ TEST_F(PresetQueriesTest, TakeoverQueryFieldsAndRefusals) {
   EXPECT_EQ(two.FieldCount(), 16);
   two.MoveFirst();
   EXPECT_EQ(two.Fields("speed").GetValue(), jet::Value{0.5});
+  // The same column listed twice gives two fields.
+  jet::Recordset twice = database.OpenRecordset(
+      TakeoverQuery("M2", "Speed", "1", ", PRESET_DEFS.part, PRESET_DEFS.part"));
+  EXPECT_EQ(twice.FieldCount(), 16);
+  EXPECT_EQ(twice.Fields(std::int16_t{15}).GetValue(), Long(1));
   // A quote in a value, an empty offset, a field the table lacks, an empty
   // item of the additional list.
   EXPECT_EQ(FailureNumber(TakeoverQuery("M\"1", "Speed", "1", ", PRESET_DEFS.part")), 3075);
