@@ -13,9 +13,15 @@ mdb::TableSpec SpecOf(const TableDef& definition, Fields& fields) {
   mdb::TableSpec spec;
   spec.name = definition.Name();
   for (const Field& field : fields) {
+    std::optional<mdb::ColumnType> type = ColumnTypeOfDao(field.Type());
+    if (!type) {
+      ThrowDao(dao_error::kInvalidFieldType, kSource,
+               "Invalid field data type " + std::to_string(field.Type()) + " for field '" +
+                   field.Name() + "'.");
+    }
     mdb::ColumnSpec column;
     column.name = field.Name();
-    column.type = *ColumnTypeOfDao(field.Type());
+    column.type = *type;
     if (field.Type() == dao_type::kText || field.Type() == dao_type::kBinary) {
       column.size = static_cast<std::uint16_t>(field.Size());
     }

@@ -167,12 +167,16 @@ TEST_P(TableDefsTest, RefusedDefinitions) {
   ExpectDao(3191, [&] { twice.fields().Append(twice.CreateField("NAME", 4)); });
   EXPECT_EQ(twice.fields().Count(), 1);
   ExpectDao(3259, [&] { twice.CreateField("Odd", 99); });
+  jet::TableDef odd = database.CreateTableDef("Odd");
+  odd.fields().Append(jet::Field("x", 99, 0));
+  ExpectDao(3259, [&] { database.tabledefs().Append(std::move(odd)); });
   ExpectDao(3265, [&] { twice.fields().Item("Nope"); });
   ExpectDao(3265, [&] { twice.fields().Item(std::int16_t{1}); });
   database.tabledefs().Append(std::move(twice));
   database.tabledefs().Refresh();
   EXPECT_TRUE(Has(TableNames(database), "Twice"));
   EXPECT_FALSE(Has(TableNames(database), "Empty"));
+  EXPECT_FALSE(Has(TableNames(database), "Odd"));
 }
 
 TEST_P(TableDefsTest, WritingAFieldNameRenamesTheColumn) {
