@@ -1,6 +1,7 @@
-// Speed of the database interface on the program's two hot paths: one
-// equality query per generated row against a preset table, and the same
-// database opened, queried and closed once per generated row. Tables of
+// Speed of the database interface on the program's hot paths: one equality
+// query (and an edit of its first row) per generated row against a preset
+// table, and the same database opened, queried and closed once per
+// generated row. Tables of
 // 1,000 and 30,000 rows in a real file, so that the figures show whether
 // the cost grows with the table. The first query of a table (reading its
 // rows and building the lookup) and a full scan per query are measured
@@ -121,6 +122,43 @@ void BM_OpenQueryClose(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// The takeover's step per previous row: query, edit the first match, update.
+void BM_QueryEditUpdate(benchmark::State& state) {
+  const auto rows = static_cast<std::uint32_t>(state.range(0));
+  const std::string path = PresetFile(rows);
+  jet::Engine engine(Env());
+  jet::Database db = engine.OpenDatabase(path);
+  db.OpenRecordset(TakeoverQuery(0)).Close();
+  std::uint32_t i = 0;
+  double value = 0;
+  for (auto _ : state) {
+    jet::Recordset rs = db.OpenRecordset(TakeoverQuery(i));
+    Check(state, rs.RecordCount());
+    rs.Edit();
+    rs.Fields("abs_min").SetValue(value += 1);
+    rs.Update();
+    rs.Close();
+    i = (i + 7919) % rows;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+// Opening the whole table to read its field count, as the takeover does
+// once per previous row.
+void BM_OpenTableFieldCount(benchmark::State& state) {
+  const auto rows = static_cast<std::uint32_t>(state.range(0));
+  const std::string path = PresetFile(rows);
+  jet::Engine engine(Env());
+  jet::Database db = engine.OpenDatabase(path);
+  db.OpenRecordset("PRESET_DEFS").RecordCount();
+  for (auto _ : state) {
+    jet::Recordset rs = db.OpenRecordset("PRESET_DEFS");
+    if (rs.FieldCount() != 5) state.SkipWithError("wrong field count");
+    rs.Close();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
 // The first query of a run: opening the file, reading the table's rows and
 // building the lookup.
 void BM_FirstQuery(benchmark::State& state) {
@@ -155,6 +193,16 @@ BENCHMARK(BM_EqualityQuery)
     ->Iterations(30000)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenQueryClose)
+    ->Arg(1000)
+    ->Arg(30000)
+    ->Iterations(30000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QueryEditUpdate)
+    ->Arg(1000)
+    ->Arg(30000)
+    ->Iterations(30000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenTableFieldCount)
     ->Arg(1000)
     ->Arg(30000)
     ->Iterations(30000)

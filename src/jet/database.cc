@@ -35,10 +35,8 @@ Recordset TableRecordset(const std::shared_ptr<Connection>& connection, FileStat
   std::vector<FieldBinding> fields;
   const auto& columns = table->table.definition().columns;
   for (std::size_t i = 0; i < columns.size(); ++i) fields.push_back({columns[i].name, i});
-  std::vector<mdb::RowPointer> rows;
-  for (const auto& [at, row] : file.Snapshot(*table).rows()) rows.push_back(at);
-  return RecordsetFactory::Make(std::make_unique<RecordsetState>(
-      connection, std::move(table), std::move(fields), std::move(rows)));
+  return RecordsetFactory::Make(
+      std::make_unique<RecordsetState>(connection, std::move(table), std::move(fields)));
 }
 
 Recordset QueryRecordset(const std::shared_ptr<Connection>& connection, FileState& file,

@@ -25,6 +25,21 @@ RecordsetState::RecordsetState(std::shared_ptr<Connection> connection,
       fields_(std::move(fields)),
       rows_(std::move(rows)) {}
 
+RecordsetState::RecordsetState(std::shared_ptr<Connection> connection,
+                               std::shared_ptr<CachedTable> table, std::vector<FieldBinding> fields)
+    : RecordsetState(std::move(connection), std::move(table), std::move(fields), {}) {
+  rows_listed_ = false;
+}
+
+std::vector<mdb::RowPointer>& RecordsetState::Rows() {
+  if (!rows_listed_) {
+    CachedTable& table = Table();
+    for (const auto& [at, row] : File().Snapshot(table).rows()) rows_.push_back(at);
+    rows_listed_ = true;
+  }
+  return rows_;
+}
+
 void RecordsetState::RequireOpen() const {
   if (closed_) ThrowDao(dao_error::kObjectClosed, kSource, "The recordset is closed.");
 }
@@ -81,7 +96,7 @@ std::int16_t RecordsetState::FieldType(std::int16_t position) {
 }
 
 const mdb::Row& RecordsetState::CurrentRow() {
-  if (position_ >= rows_.size()) ThrowNoCurrentRecord();
+  if (position_ >= Rows().size()) ThrowNoCurrentRecord();
   CachedTable& table = Table();
   const mdb::Row* row = File().Snapshot(table).Find(rows_[position_]);
   if (!row) ThrowDao(dao_error::kRecordDeleted, kSource, "The current record was deleted.");
@@ -112,26 +127,31 @@ void RecordsetState::Set(std::int16_t position, Value value) {
   written_[at] = true;
 }
 
-std::int32_t RecordsetState::RecordCount() const {
+std::int32_t RecordsetState::RecordCount() {
   RequireOpen();
+  if (!rows_listed_) {
+    CachedTable& table = Table();
+    return static_cast<std::int32_t>(File().Snapshot(table).rows().size());
+  }
   return static_cast<std::int32_t>(rows_.size());
 }
 
-bool RecordsetState::EndOfFile() const {
+bool RecordsetState::EndOfFile() {
   RequireOpen();
-  return position_ >= rows_.size();
+  if (!rows_listed_ && position_ == 0) return RecordCount() == 0;
+  return position_ >= Rows().size();
 }
 
 void RecordsetState::MoveFirst() {
   RequireOpen();
-  if (rows_.empty()) ThrowNoCurrentRecord();
+  if (Rows().empty()) ThrowNoCurrentRecord();
   mode_ = Mode::kNone;
   position_ = 0;
 }
 
 void RecordsetState::MoveNext() {
   RequireOpen();
-  if (position_ >= rows_.size()) ThrowNoCurrentRecord();
+  if (position_ >= Rows().size()) ThrowNoCurrentRecord();
   mode_ = Mode::kNone;
   ++position_;
 }
@@ -174,9 +194,11 @@ void RecordsetState::Update() {
   CheckZeroLength();
   CachedTable& table = Table();
   if (mode_ == Mode::kAdd) {
-    bool at_end = position_ >= rows_.size();
+    // An unlisted table-type recordset finds the new row in the table when
+    // it lists the rows.
+    bool at_end = rows_listed_ && position_ >= rows_.size();
     mdb::RowPointer at = File().Insert(table, buffer_, kSource);
-    rows_.push_back(at);
+    if (rows_listed_) rows_.push_back(at);
     if (at_end) position_ = rows_.size();
   } else {
     File().Update(table, rows_[position_], buffer_, kSource);

@@ -23,8 +23,14 @@ struct FieldBinding {
 
 class RecordsetState {
  public:
+  // A dynaset over the given rows, in their order.
   RecordsetState(std::shared_ptr<Connection> connection, std::shared_ptr<CachedTable> table,
                  std::vector<FieldBinding> fields, std::vector<mdb::RowPointer> rows);
+  // A table-type recordset over every row of the table, in stored order.
+  // The rows are listed when the recordset first moves, so that opening
+  // one (to read its fields or to add rows) costs nothing per row.
+  RecordsetState(std::shared_ptr<Connection> connection, std::shared_ptr<CachedTable> table,
+                 std::vector<FieldBinding> fields);
 
   std::size_t FieldCount() const { return fields_.size(); }
   // 3265 when there is no such field.
@@ -36,8 +42,8 @@ class RecordsetState {
   Value Get(std::int16_t position);
   void Set(std::int16_t position, Value value);
 
-  std::int32_t RecordCount() const;
-  bool EndOfFile() const;
+  std::int32_t RecordCount();
+  bool EndOfFile();
   void MoveFirst();
   void MoveNext();
   void AddNew();
@@ -54,12 +60,15 @@ class RecordsetState {
   const mdb::ColumnDefinition& Column(std::int16_t position);
   const mdb::Row& CurrentRow();
   void CheckZeroLength();
+  // The rows, listing a table-type recordset's rows on first use.
+  std::vector<mdb::RowPointer>& Rows();
 
   std::shared_ptr<Connection> connection_;
   std::shared_ptr<CachedTable> table_;
   std::string table_name_;
   std::vector<FieldBinding> fields_;
   std::vector<mdb::RowPointer> rows_;
+  bool rows_listed_ = true;   // false: a table's rows, not yet listed
   std::size_t position_ = 0;  // rows_.size(): end of file
   Mode mode_ = Mode::kNone;
   mdb::Row buffer_;

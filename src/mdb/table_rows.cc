@@ -3,6 +3,7 @@
 // writes the definition's counters back.
 
 #include <algorithm>
+#include <random>
 #include <string>
 
 #include "mdb/database.h"
@@ -14,7 +15,7 @@
 #include "mdb/record.h"
 #include "mdb/record_writer.h"
 #include "mdb/row_placement.h"
-#include "mdb/table_definition_writer.h"
+#include "mdb/table_counters.h"
 #include "mdb/table_scan.h"
 #include "mdb/value_coercion.h"
 #include "mdb/write_scope.h"
@@ -42,25 +43,45 @@ bool IsAutonumber(const ColumnDefinition& column) {
   return column.autonumber() && column.type == ColumnType::kLong;
 }
 
-// The values converted to their columns; Null in an autonumber column takes
-// the next number (or, on update, keeps the row's number), and a number
-// given there moves the counter past it.
+// A new random Replication ID (version 4), as Jet gives an auto-GUID column.
+Guid NewGuid() {
+  std::random_device source;
+  Guid guid;
+  for (std::size_t i = 0; i < guid.bytes.size(); i += 4) {
+    const std::uint32_t word = source();
+    for (std::size_t k = 0; k < 4; ++k)
+      guid.bytes[i + k] = static_cast<std::uint8_t>(word >> (8 * k));
+  }
+  guid.bytes[7] = static_cast<std::uint8_t>((guid.bytes[7] & 0x0F) | 0x40);  // version 4
+  guid.bytes[8] = static_cast<std::uint8_t>((guid.bytes[8] & 0x3F) | 0x80);  // variant
+  return guid;
+}
+
+// The values converted to their columns; Null in an auto-GUID column takes a
+// new Replication ID. The definition's counter holds
+// the last autonumber given (a table of ids 1..52 keeps 52): Null in an
+// autonumber column takes the number after it (on update the row keeps its
+// number), and a greater number given there moves the counter up to it.
 Row PrepareValues(TableDefinition& table, const Format& format, const Row& row, const Row* old) {
   Row values(row.size());
   for (std::size_t c = 0; c < row.size(); ++c) {
     const ColumnDefinition& column = table.columns[c];
     values[c] = CoerceToColumn(column, format, row[c]);
+    if (column.auto_guid() && column.type == ColumnType::kGuid && IsNull(values[c])) {
+      values[c] = old ? (*old)[c] : Value{NewGuid()};
+      continue;
+    }
     if (!IsAutonumber(column)) continue;
     if (IsNull(values[c])) {
       if (old) {
         values[c] = (*old)[c];
       } else {
-        values[c] = static_cast<std::int32_t>(table.next_autonumber);
         ++table.next_autonumber;
+        values[c] = static_cast<std::int32_t>(table.next_autonumber);
       }
     } else if (std::int32_t given = std::get<std::int32_t>(values[c]);
-               given >= 0 && static_cast<std::uint32_t>(given) >= table.next_autonumber) {
-      table.next_autonumber = static_cast<std::uint32_t>(given) + 1;
+               given > 0 && static_cast<std::uint32_t>(given) > table.next_autonumber) {
+      table.next_autonumber = static_cast<std::uint32_t>(given);
     }
   }
   return values;
@@ -141,7 +162,7 @@ RowPointer Table::Insert(const Row& row) {
       DecodeRecord(table, pager, db_->text(), ByteView(bytes, Where{pager.file_name(), at.page}));
   AddRowToIndexes(pager, db_->header(), table, stored, at);
   ++table.row_count;
-  WriteTableDefinition(pager, table);
+  WriteTableCounters(pager, table);
   scope.Commit();
   definition_ = std::move(table);
   generation_ = pager.generation();
@@ -166,7 +187,7 @@ void Table::Update(RowPointer at, const Row& row) {
   Row stored =
       DecodeRecord(table, pager, db_->text(), ByteView(bytes, Where{pager.file_name(), at.page}));
   AddRowToIndexes(pager, db_->header(), table, stored, at);
-  WriteTableDefinition(pager, table);
+  WriteTableCounters(pager, table);
   scope.Commit();
   definition_ = std::move(table);
   generation_ = pager.generation();
@@ -185,7 +206,7 @@ void Table::Delete(RowPointer at) {
   FreeLongValues(pager, table, old_view);
   RemoveRow(pager, table, at);
   if (table.row_count > 0) --table.row_count;
-  WriteTableDefinition(pager, table);
+  WriteTableCounters(pager, table);
   scope.Commit();
   definition_ = std::move(table);
   generation_ = pager.generation();

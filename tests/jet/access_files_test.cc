@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "jet/engine.h"
+#include "mdb/database.h"
 #include "platform/memory_env.h"
 #include "support/shared_data.h"
 
@@ -66,6 +67,54 @@ TEST_P(AccessFileTest, QueriesOverStoredRows) {
   EXPECT_EQ(ordered.Fields("A").GetValue(), jet::Value{mdb::Text{"a"}});  // 1981 before 1974
   EXPECT_EQ(
       database.OpenRecordset("SELECT Table1.* FROM Table1 WHERE Table1.H = 3.5").RecordCount(), 1);
+}
+
+// Changes through the interface land in the file as the storage engine
+// reads it back, and the next queries see them.
+TEST_P(AccessFileTest, EditAndAddNewChangeTheStoredRows) {
+  {
+    jet::Database database = engine.OpenDatabase("/sample.mdb");
+    jet::Recordset rs =
+        database.OpenRecordset("SELECT Table1.* FROM Table1 WHERE (((Table1.A)=\"a\"))");
+    ASSERT_EQ(rs.RecordCount(), 1);
+    rs.Edit();
+    rs.Fields("B").SetValue(mdb::Text{"changed"});
+    rs.Fields("E").SetValue(std::int16_t{-5});
+    rs.Update();
+    jet::Recordset table = database.OpenRecordset("Table1");
+    table.AddNew();
+    table.Fields("A").SetValue(mdb::Text{"new"});
+    table.Fields("I").SetValue(true);
+    table.Fields("F").SetValue(mdb::Text{"0.25"});
+    table.Update();
+    EXPECT_EQ(table.RecordCount(), 3);
+    EXPECT_EQ(database.OpenRecordset("SELECT Table1.* FROM Table1 WHERE Table1.B = \"CHANGED\"")
+                  .RecordCount(),
+              1);
+    EXPECT_EQ(
+        database.OpenRecordset("SELECT Table1.* FROM Table1 WHERE Table1.B = \"b\"").RecordCount(),
+        0);
+    jet::Recordset added =
+        database.OpenRecordset("SELECT Table1.A FROM Table1 WHERE Table1.F = 0.25 AND Table1.I");
+    ASSERT_EQ(added.RecordCount(), 1);
+    EXPECT_EQ(added.Fields("a").GetValue(), jet::Value{mdb::Text{"new"}});
+    database.Close();
+  }
+  mdb::Database stored = mdb::Database::Open(env, "/sample.mdb");
+  std::vector<mdb::Row> rows = stored.OpenTable("Table1").ReadAll();
+  ASSERT_EQ(rows.size(), 3u);
+  int changed = 0;
+  for (const mdb::Row& row : rows) {
+    if (row[0] == jet::Value{mdb::Text{"a"}}) {
+      EXPECT_EQ(row[1], jet::Value{mdb::Text{"changed"}});
+      EXPECT_EQ(row[4], jet::Value{std::int32_t{-5}});
+      ++changed;
+    }
+  }
+  EXPECT_EQ(changed, 1);
+  EXPECT_EQ(rows[2][0], jet::Value{mdb::Text{"new"}});
+  EXPECT_EQ(rows[2][5], jet::Value{0.25});
+  EXPECT_EQ(rows[2][8], jet::Value{true});
 }
 
 }  // namespace

@@ -44,8 +44,7 @@ std::string TakeoverQuery(const std::string& machine_type, const std::string& va
 mdb::TableSpec PresetSpec(const std::string& name) {
   using jettest::Column;
   return {name,
-          {Column("ID", ColumnType::kLong),
-           Column("machine_type", ColumnType::kText, 50, /*allow_zero_length=*/true),
+          {Column("ID", ColumnType::kLong), Column("machine_type", ColumnType::kText, 50),
            Column("type", ColumnType::kLong), Column("var_name", ColumnType::kText, 100),
            Column("category_id", ColumnType::kLong), Column("isBitArray", ColumnType::kBoolean),
            Column("offset_or_bitno", ColumnType::kLong), Column("text", ColumnType::kText, 255),
@@ -69,11 +68,11 @@ mdb::Row PresetRow(std::int32_t id, mdb::Value machine_type, const char* var_nam
 }
 
 // Rows 1, 4 and 8 agree in machine type, variable name and offset (8 in
-// other letter case); 5 has an empty machine type, 6 none.
+// other letter case); 6 has no machine type.
 std::vector<mdb::Row> PresetRows() {
   return {PresetRow(1, Text("M1"), "Speed", 1),  PresetRow(2, Text("M1"), "Speed", 2),
           PresetRow(3, Text("M2"), "Speed", 1),  PresetRow(4, Text("M1"), "Speed", 1),
-          PresetRow(5, Text(""), "Temp", 3),     PresetRow(6, mdb::Null{}, "Temp", 3),
+          PresetRow(5, Text("M3"), "Temp", 3),   PresetRow(6, mdb::Null{}, "Temp", 3),
           PresetRow(7, Text("M1"), "O'Hara", 5), PresetRow(8, Text("m1"), "SPEED", 1)};
 }
 
@@ -85,6 +84,7 @@ class PresetQueriesTest : public ::testing::Test {
                 {PresetRow(10, Text("###machine"), "a", 1), PresetRow(5, Text("x"), "b", 2),
                  PresetRow(7, Text("y"), "c", 3)});
     db.AddTable(PresetSpec("Empty_PRESET_DEFS"));
+    db.AddTable(PresetSpec("One_PRESET_DEFS"), {PresetRow(3, Text("z"), "d", 4)});
   }
 
   std::vector<std::int32_t> Ids(const std::string& sql) {
@@ -122,11 +122,15 @@ class PresetQueriesTest : public ::testing::Test {
 
 TEST_F(PresetQueriesTest, TemplateQueryReadsRowsInIdOrder) {
   EXPECT_EQ(Ids(TemplateQuery()), (std::vector<std::int32_t>{5, 7, 10}));
-  std::string empty = TemplateQuery();
-  for (std::size_t at; (at = empty.find("Source_")) != std::string::npos;) {
-    empty.replace(at, 7, "Empty_");
-  }
-  EXPECT_EQ(Ids(empty), std::vector<std::int32_t>{});
+  auto on = [](const std::string& prefix) {
+    std::string sql = TemplateQuery();
+    for (std::size_t at; (at = sql.find("Source_")) != std::string::npos;) {
+      sql.replace(at, 7, prefix);
+    }
+    return sql;
+  };
+  EXPECT_EQ(Ids(on("Empty_")), std::vector<std::int32_t>{});
+  EXPECT_EQ(Ids(on("One_")), std::vector<std::int32_t>{3});
   // Every field of the table, in its order, with the stored values.
   jet::Database database = engine.OpenDatabase(jettest::SmallDb::kPath);
   jet::Recordset rs = database.OpenRecordset(TemplateQuery());
@@ -183,14 +187,10 @@ TEST_F(PresetQueriesTest, TakeoverQueryMatchesAllThreeFields) {
     std::vector<std::int32_t> ids;
   };
   const Case cases[] = {
-      {"M2", "Speed", "1", {3}},
-      {"M1", "Speed", "1", {1, 4, 8}},
-      {"m1", "speed", "2", {2}},
-      {"M1", "Speed", "9", {}},
-      {"M3", "Speed", "1", {}},
-      {"", "Temp", "3", {5}},  // an empty value matches the empty text, not Null
-      {"M1", "O'Hara", "5", {7}},
-      {"M1", "O'Hara", "5.0", {7}},
+      {"M2", "Speed", "1", {3}},  {"M1", "Speed", "1", {1, 4, 8}}, {"m1", "speed", "2", {2}},
+      {"M1", "Speed", "9", {}},   {"M3", "Speed", "1", {}},        {"M3", "Temp", "3", {5}},
+      {"", "Temp", "3", {}},  // an empty value matches no Null
+      {"M1", "O'Hara", "5", {7}}, {"M1", "O'Hara", "5.0", {7}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Ids(TakeoverQuery(c.machine_type, c.var_name, c.offset, part)), c.ids)
@@ -209,6 +209,11 @@ TEST_F(PresetQueriesTest, TakeoverQueryFieldsAndRefusals) {
   EXPECT_EQ(two.FieldCount(), 16);
   two.MoveFirst();
   EXPECT_EQ(two.Fields("speed").GetValue(), jet::Value{0.5});
+  // The same column listed twice gives two fields.
+  jet::Recordset twice = database.OpenRecordset(
+      TakeoverQuery("M2", "Speed", "1", ", PRESET_DEFS.part, PRESET_DEFS.part"));
+  EXPECT_EQ(twice.FieldCount(), 16);
+  EXPECT_EQ(twice.Fields(std::int16_t{15}).GetValue(), Long(1));
   // A quote in a value, an empty offset, a field the table lacks, an empty
   // item of the additional list.
   EXPECT_EQ(FailureNumber(TakeoverQuery("M\"1", "Speed", "1", ", PRESET_DEFS.part")), 3075);

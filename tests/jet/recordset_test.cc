@@ -33,14 +33,14 @@ void ExpectDao(std::int32_t number, const std::function<void()>& step) {
 mdb::TableSpec ItemsSpec() {
   return {"Items",
           {jettest::Column("ID", ColumnType::kLong), jettest::Column("Name", ColumnType::kText, 10),
-           jettest::Column("Note", ColumnType::kText, 20, /*allow_zero_length=*/true),
+           jettest::Column("Note", ColumnType::kText, 20),
            jettest::Column("Amount", ColumnType::kDouble),
            jettest::Column("Flag", ColumnType::kBoolean)},
           {}};
 }
 
 std::vector<mdb::Row> ItemsRows() {
-  return {{Long(3), Text("c"), Text(""), 1.5, true},
+  return {{Long(3), Text("c"), Text("n"), 1.5, true},
           {Long(1), Text("a"), mdb::Null{}, mdb::Null{}, false},
           {Long(2), Text("B"), Text("x"), -2.0, true}};
 }
@@ -86,7 +86,7 @@ TEST_P(RecordsetTest, TableRecordsetHasExactCountStoredOrderAndEnd) {
   ExpectDao(3021, [&] { rs.Fields(0).GetValue(); });
   ExpectDao(3021, [&] { rs.Edit(); });
   rs.MoveFirst();
-  EXPECT_EQ(rs.Fields("Note").GetValue(), Text(""));
+  EXPECT_EQ(rs.Fields("Note").GetValue(), Text("n"));
   rs.MoveNext();
   EXPECT_EQ(rs.Fields("Note").GetValue(), jet::Value{mdb::Null{}});
   EXPECT_EQ(rs.Fields("Flag").GetValue(), jet::Value{false});
@@ -189,12 +189,12 @@ TEST_P(RecordsetTest, RefusedValuesAndUpdatesLeaveTheTable) {
   rs.Fields("Name").SetValue(Text(""));
   ExpectDao(3315, [&] { rs.Update(); });
   rs.Fields("Name").SetValue(mdb::Null{});
-  rs.Fields("Note").SetValue(Text(""));  // this field allows it
+  rs.Fields("Note").SetValue(Text(" "));
   rs.Update();
   std::vector<mdb::Row> stored = db.Stored("Items");
   ASSERT_EQ(stored.size(), 4u);
   EXPECT_EQ(stored[0][1], Text("ten chars!"));
-  EXPECT_EQ(stored[3], (mdb::Row{Long(9), mdb::Null{}, Text(""), mdb::Null{}, false}));
+  EXPECT_EQ(stored[3], (mdb::Row{Long(9), mdb::Null{}, Text(" "), mdb::Null{}, false}));
 }
 
 TEST_P(RecordsetTest, DynasetCountsMatchesAndEditsTheBaseRow) {

@@ -51,13 +51,12 @@ struct SmallDb {
   platform::MemoryEnv env;
 };
 
-inline mdb::ColumnSpec Column(std::string name, mdb::ColumnType type, std::uint16_t size = 0,
-                              bool allow_zero_length = false) {
+// A column as DAO's CreateField makes one: no zero-length text, not required.
+inline mdb::ColumnSpec Column(std::string name, mdb::ColumnType type, std::uint16_t size = 0) {
   mdb::ColumnSpec c;
   c.name = std::move(name);
   c.type = type;
   c.size = size;
-  c.allow_zero_length = allow_zero_length;
   return c;
 }
 

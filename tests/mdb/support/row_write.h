@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "mdb/consistency_check.h"
+#include "mdb/data_page.h"
+#include "mdb/data_page_writer.h"
 #include "mdb/database.h"
+#include "mdb/usage_map.h"
 #include "mdb_export.h"
 
 namespace mdbtest {
@@ -25,12 +28,32 @@ inline std::size_t ColumnOf(const mdb::Table& table, const std::string& name) {
   return c.value_or(0);
 }
 
+// How many row slots of the table hold a pointer to a row moved elsewhere.
+inline std::size_t MovedRows(mdb::Database& db, const std::string& table_name) {
+  mdb::Table table = db.OpenTable(table_name);
+  mdb::UsageMap owned =
+      mdb::ReadUsageMap(db.pager(), table.definition().owned_pages, table.definition().page);
+  std::size_t moved = 0;
+  for (std::uint32_t page : owned.pages) {
+    mdb::PageRef buffer = db.pager().Read(page, page);
+    mdb::DataPageRows rows = mdb::DataPageRows::Read(db.pager().View(buffer, page), db.format());
+    for (std::size_t r = 0; r < rows.size(); ++r)
+      if ((rows.row(r).flags & mdb::kRowOverflowFlag) != 0) ++moved;
+  }
+  return moved;
+}
+
 // Every finding of the consistency check as a line of text.
 inline std::set<std::string> FindingLines(mdb::Database& db) {
   std::set<std::string> lines;
   for (const mdb::Finding& f : mdb::CheckDatabase(db)) {
+    // A sample whose stored index count is below its keys stays so as rows
+    // come and go: the finding is the same whatever the numbers.
+    const std::string problem = f.kind == mdb::FindingKind::kIndexCount
+                                    ? f.problem.substr(0, f.problem.find(':'))
+                                    : f.problem;
     lines.insert(std::string(mdb::FindingKindName(f.kind)) + " " + f.object + " page " +
-                 std::to_string(f.page) + ": " + f.problem);
+                 std::to_string(f.page) + ": " + problem);
   }
   return lines;
 }
