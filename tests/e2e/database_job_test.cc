@@ -630,4 +630,26 @@ TEST_F(DatabaseJob, FailedCopyLeavesTheOcxDatabaseAsItWas) {
   EXPECT_EQ(tree.Findings(tree.SourceDb()), std::vector<std::string>{});
 }
 
+// A close request granted in the middle of the rebuild ends the run before
+// the copy: the previous result stays as it was, both files stay sound.
+class ClosedDuringTheRebuild : public DatabaseJob, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ClosedDuringTheRebuild, LeavesTheOcxDatabaseAsItWas) {
+  tree.WriteSample({});
+  ASSERT_EQ(tree.Run(), 0) << tree.ErrorLogText();
+  SetField(tree.OcxDb(), "Line1_Delay", "max", 150.0);
+  const auto ocx_before = ProjectTree::ReadFile(tree.OcxDb());
+
+  EXPECT_EQ(tree.Run("", "yes", GetParam()), 2);
+  const auto boxes = tree.Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0]["title"], "Cancel?");
+  EXPECT_EQ(ProjectTree::ReadFile(tree.OcxDb()), ocx_before);
+  EXPECT_EQ(tree.Findings(tree.SourceDb()), std::vector<std::string>{});
+  EXPECT_EQ(tree.Findings(tree.OcxDb()), std::vector<std::string>{});
+}
+
+// Polls while the template is read, while rows are generated, in the takeover.
+INSTANTIATE_TEST_SUITE_P(Polls, ClosedDuringTheRebuild, ::testing::Values(20, 300, 700));
+
 }  // namespace
