@@ -103,15 +103,14 @@ void BM_WholeProgram(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));
   Unit unit(rows);
   if (unit.first_run().status != 0) {
-    state.SkipWithError("the first run failed (status " + std::to_string(unit.first_run().status) +
-                        ")");
+    state.SkipWithError("the first run failed");
     return;
   }
   double peak_mb = 0;
   for (auto _ : state) {
     const ProcessRun run = unit.SecondRun();
     if (run.status != 0) {
-      state.SkipWithError("the run failed (status " + std::to_string(run.status) + ")");
+      state.SkipWithError("the run failed");
       return;
     }
     state.SetIterationTime(run.seconds);

@@ -48,6 +48,10 @@ struct FileTimes {
   std::int64_t creation = 0;
   std::int64_t last_access = 0;
   std::int64_t last_write = 0;
+  // The nanoseconds of the last-write time below its 100-ns tick (0 to 99),
+  // where the platform keeps them, so that putting the time back restores it
+  // exactly.
+  std::int32_t last_write_below_tick_ns = 0;
 };
 
 // What identifies one version of a file's content cheaply.

@@ -247,6 +247,7 @@ class PosixEnv : public Env {
     }
     times.last_access = FileTimeFromUnix(info.stx_atime.tv_sec, info.stx_atime.tv_nsec);
     times.last_write = FileTimeFromUnix(info.stx_mtime.tv_sec, info.stx_mtime.tv_nsec);
+    times.last_write_below_tick_ns = static_cast<std::int32_t>(info.stx_mtime.tv_nsec % 100);
     return times;
   }
 
@@ -259,7 +260,7 @@ class PosixEnv : public Env {
     both[0].tv_sec = 0;
     both[0].tv_nsec = UTIME_OMIT;
     both[1].tv_sec = static_cast<time_t>(seconds);
-    both[1].tv_nsec = static_cast<long>(nanoseconds);
+    both[1].tv_nsec = static_cast<long>(nanoseconds + times.last_write_below_tick_ns % 100);
     return ::utimensat(AT_FDCWD, resolved.c_str(), both, 0) == 0;
   }
 

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -134,11 +136,16 @@ class DatabaseJob : public ::testing::Test {
 struct FileIdentity {
   std::uint64_t inode = 0;
   std::int64_t birth_sec = 0;
-  std::uint32_t birth_nsec = 0;
+  std::int64_t birth_nsec = 0;
   std::int64_t write_sec = 0;
-  std::uint32_t write_nsec = 0;
+  std::int64_t write_nsec = 0;
   bool operator==(const FileIdentity&) const = default;
 };
+
+std::ostream& operator<<(std::ostream& out, const FileIdentity& file) {
+  return out << "inode " << file.inode << ", born " << file.birth_sec << "." << file.birth_nsec
+             << ", written " << file.write_sec << "." << file.write_nsec;
+}
 
 FileIdentity Identify(const fs::path& path) {
   struct statx info {};
@@ -232,7 +239,7 @@ TEST_F(DatabaseJob, SecondRunTakesTheLimitValuesOver) {
 TEST_F(DatabaseJob, StandaloneRunServesTheMachinesOfTheForMachineEntries) {
   tree.WriteSample({.machines = 3});
   tree.Put("316_Orlix/316_Orlix.cfg",
-           "[Project]\r\nValidMachines=Line2\r\nForMachine1=True\r\nForMachine3=1\r\n"
+           "[Project]\r\nValidMachines=Line2\r\nForMachine1=True\r\nForMachine3=true\r\n"
            "DataBaseAdditionalFields=unit\r\n");
   EXPECT_EQ(tree.Run(), 0) << tree.ErrorLogText();
   const e2e::TableRows rows = Presets();
@@ -540,15 +547,22 @@ TEST_P(PartOutsideTheRange, IsReportedForEachRowAndTheRunGoesOn) {
     rows[1][kPartColumn] = std::int16_t{51};
     rows[2][kPartColumn] = std::int16_t{0};
   });
-  EXPECT_EQ(tree.Run(silent ? "/EXTERNAL=SILENT" : "", "yes,yes"), 1);
-  const std::string log = tree.ErrorLogText();
+  EXPECT_EQ(tree.Run(silent ? "/EXTERNAL=SILENT" : "", "yes,yes,yes,yes"), 1);
+  // One report per row and name form.
   const std::string head = "Fehler in 316_Orlix / 316_Orlix_Config / CreateRecordSets (Nr. 9) :";
-  ASSERT_TRUE(log.starts_with(head)) << log;
-  const std::size_t second = log.find("\r\n") + 2;
-  EXPECT_EQ(log.find(head, second), second) << log;
-  EXPECT_EQ(log.find("\r\n", second) + 2, log.size()) << log;
-  EXPECT_EQ(tree.Boxes().size(), silent ? 0u : 2u);
-  if (!silent) EXPECT_EQ(tree.Boxes()[0]["flags"], 20);
+  std::istringstream log(tree.ErrorLogText());
+  std::vector<std::string> parts;
+  for (std::string line; std::getline(log, line);) {
+    EXPECT_TRUE(line.starts_with(head)) << line;
+    parts.push_back(line.substr(line.find(": part ") + 2, 7));
+  }
+  EXPECT_EQ(parts, (std::vector<std::string>{"part 51", "part 51", "part 0 ", "part 0 "}));
+  const auto boxes = tree.Boxes();
+  EXPECT_EQ(boxes.size(), silent ? 0u : 4u);
+  for (const auto& box : boxes) {
+    EXPECT_EQ(box["flags"], 20);
+    EXPECT_EQ(box["answer"], "yes");
+  }
   // A name that could not be built keeps the one built before.
   EXPECT_EQ(Presets().Column("var_name"), Repeated("Line1_Glue_Temp_Zone1", 3));
   EXPECT_EQ(Presets().Column("part"), (std::vector<std::string>{"2", "51", "0"}));
@@ -615,5 +629,27 @@ TEST_F(DatabaseJob, FailedCopyLeavesTheOcxDatabaseAsItWas) {
             (std::vector<std::string>{"316_Orlix.cfg", "316_Orlix.mdb", "316_Orlix_Source.mdb"}));
   EXPECT_EQ(tree.Findings(tree.SourceDb()), std::vector<std::string>{});
 }
+
+// A close request granted in the middle of the rebuild ends the run before
+// the copy: the previous result stays as it was, both files stay sound.
+class ClosedDuringTheRebuild : public DatabaseJob, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ClosedDuringTheRebuild, LeavesTheOcxDatabaseAsItWas) {
+  tree.WriteSample({});
+  ASSERT_EQ(tree.Run(), 0) << tree.ErrorLogText();
+  SetField(tree.OcxDb(), "Line1_Delay", "max", 150.0);
+  const auto ocx_before = ProjectTree::ReadFile(tree.OcxDb());
+
+  EXPECT_EQ(tree.Run("", "yes", GetParam()), 2);
+  const auto boxes = tree.Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0]["title"], "Cancel?");
+  EXPECT_EQ(ProjectTree::ReadFile(tree.OcxDb()), ocx_before);
+  EXPECT_EQ(tree.Findings(tree.SourceDb()), std::vector<std::string>{});
+  EXPECT_EQ(tree.Findings(tree.OcxDb()), std::vector<std::string>{});
+}
+
+// Polls while the template is read, while rows are generated, in the takeover.
+INSTANTIATE_TEST_SUITE_P(Polls, ClosedDuringTheRebuild, ::testing::Values(20, 300, 700));
 
 }  // namespace

@@ -90,11 +90,13 @@ void ProjectTree::WriteSource(const sample_project::TemplateDatabase& content) {
   sample_project::WriteTemplateDatabase(*env_, SourceDb().string(), content);
 }
 
-int ProjectTree::Run(const std::string& arguments, const std::string& answers) {
+int ProjectTree::Run(const std::string& arguments, const std::string& answers,
+                     std::optional<int> close_at) {
   std::string command = "cd " + Quoted(root_.string()) + " && setsid -w env -i ORLIX_E2E_USER=abc";
   command += " ORLIXCFG_ANSWERS=" + Quoted(answers);
   command += " ORLIXCFG_TRANSCRIPT=" + Quoted((root_ / "transcript.jsonl").string());
   command += " ORLIXCFG_SERVICEPACK_LOG=" + Quoted((root_ / "VelmorServicePack.log").string());
+  if (close_at) command += " ORLIXCFG_CLOSE_AT=" + std::to_string(*close_at);
   command += " " + Quoted((root_ / "Bin" / "316_Orlix_Config").string()) + " " + arguments;
   command += " </dev/null 2>" + Quoted((root_ / "stderr.txt").string());
   command += "; echo $? >" + Quoted((root_ / "status.txt").string());

@@ -66,8 +66,10 @@ class ProjectTree {
   void WriteSample(const sample_project::Options& options);
   void WriteSource(const sample_project::TemplateDatabase& content);
 
-  // Runs the program with the arguments and scripted box answers; the exit status.
-  int Run(const std::string& arguments = "", const std::string& answers = "");
+  // Runs the program with the arguments and scripted box answers, and a
+  // close request at the close_at-th poll when given; the exit status.
+  int Run(const std::string& arguments = "", const std::string& answers = "",
+          std::optional<int> close_at = std::nullopt);
 
   // Every message box of the runs so far (title, flags, text, answer).
   std::vector<nlohmann::json> Boxes() const;

@@ -39,7 +39,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "D\xC3\xBCse Linie \xC3\xA9t\xC3\xA9"},
         ReplaceCase{"\xC3\xA4###machine", "\xC3\x84###MACHINE", "x", "x"}));
 
-TEST_F(testrun::RunFixture, TokenBeyondCharacter32767IsAnOverflow) {
+using ReplaceSearchItemOverflow = testrun::RunFixture;
+
+TEST_F(ReplaceSearchItemOverflow, TokenBeyondCharacter32767) {
   state.silent = true;
   const std::string text = std::string(32767, 'a') + "###machine";
   EXPECT_EQ(presets::ReplaceSearchItem(state, text, "###machine", "M1"), text);
