@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "mdb/column_properties.h"
 #include "mdb/errors.h"
 #include "mdb/record.h"
 #include "mdb/table_scan.h"
@@ -103,12 +104,15 @@ Table Database::OpenTable(std::string_view name) {
                                          std::string(ObjectKindName(entry.kind)) +
                                          ", not a local table.");
   }
-  return Table(*this, entry.name, ReadTableDefinition(*pager_, text_, entry.table_page));
+  TableDefinition definition = ReadTableDefinition(*pager_, text_, entry.table_page);
+  ReadColumnProperties(*pager_, text_, definition);
+  return Table(*this, entry.name, std::move(definition));
 }
 
 void Table::Refresh() {
   if (generation_ == db_->pager().generation()) return;
   definition_ = ReadTableDefinition(db_->pager(), db_->text(), definition_.page);
+  ReadColumnProperties(db_->pager(), db_->text(), definition_);
   generation_ = db_->pager().generation();
 }
 

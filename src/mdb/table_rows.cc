@@ -3,6 +3,7 @@
 // writes the definition's counters back.
 
 #include <algorithm>
+#include <random>
 #include <string>
 
 #include "mdb/database.h"
@@ -42,7 +43,22 @@ bool IsAutonumber(const ColumnDefinition& column) {
   return column.autonumber() && column.type == ColumnType::kLong;
 }
 
-// The values converted to their columns. The definition's counter holds
+// A new random Replication ID (version 4), as Jet gives an auto-GUID column.
+Guid NewGuid() {
+  std::random_device source;
+  Guid guid;
+  for (std::size_t i = 0; i < guid.bytes.size(); i += 4) {
+    const std::uint32_t word = source();
+    for (std::size_t k = 0; k < 4; ++k)
+      guid.bytes[i + k] = static_cast<std::uint8_t>(word >> (8 * k));
+  }
+  guid.bytes[7] = static_cast<std::uint8_t>((guid.bytes[7] & 0x0F) | 0x40);  // version 4
+  guid.bytes[8] = static_cast<std::uint8_t>((guid.bytes[8] & 0x3F) | 0x80);  // variant
+  return guid;
+}
+
+// The values converted to their columns; Null in an auto-GUID column takes a
+// new Replication ID. The definition's counter holds
 // the last autonumber given (a table of ids 1..52 keeps 52): Null in an
 // autonumber column takes the number after it (on update the row keeps its
 // number), and a greater number given there moves the counter up to it.
@@ -51,6 +67,10 @@ Row PrepareValues(TableDefinition& table, const Format& format, const Row& row, 
   for (std::size_t c = 0; c < row.size(); ++c) {
     const ColumnDefinition& column = table.columns[c];
     values[c] = CoerceToColumn(column, format, row[c]);
+    if (column.auto_guid() && column.type == ColumnType::kGuid && IsNull(values[c])) {
+      values[c] = old ? (*old)[c] : Value{NewGuid()};
+      continue;
+    }
     if (!IsAutonumber(column)) continue;
     if (IsNull(values[c])) {
       if (old) {

@@ -88,6 +88,7 @@ TEST_P(RowWriteBulk, InsertDeleteAndGrowTenThousandRows) {
     row = grown;
   }
   ExpectTableIs(model, "the rest grown");
+  EXPECT_GT(mdbtest::MovedRows(db, "Table1"), 100u) << "too few rows moved: the test is too weak";
   EXPECT_EQ(model.size(), sample_rows + kRows - (kRows + 2) / 3);
 }
 

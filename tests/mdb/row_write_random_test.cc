@@ -157,7 +157,7 @@ TEST_P(RowWriteRandom, EveryStepMatchesTheModel) {
   fresh.OpenTable(s.table).Scan(
       [&](mdb::RowPointer at, mdb::Row&& row) { reread.emplace(at, std::move(row)); });
   EXPECT_TRUE(reread == model);
-  if (s.table == "Table1") {
+  if (s.name.find("Indexed") != std::string::npos) {
     EXPECT_GT(refused, 0) << "the keys never collided: the test is too weak";
   }
 }
@@ -167,7 +167,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Scenario{"Jet4Indexed", "testV2000.mdb", "Table1", 1500, 1},
                       Scenario{"Jet3Indexed", "testV1997.mdb", "Table1", 1500, 2},
                       Scenario{"Jet4LongValues", "test2V2000.mdb", "MSP_PROJECTS", 400, 3},
-                      Scenario{"Jet3LongValues", "test2V1997.mdb", "MSP_PROJECTS", 400, 4}),
+                      Scenario{"Jet3LongValues", "test2V1997.mdb", "MSP_PROJECTS", 400, 4},
+                      // Tables as Access left them: deleted columns, rows Jet moved
+                      // away (overflow pointers), rows Jet deleted.
+                      Scenario{"Jet4DeletedColumns", "delColTestV2000.mdb", "Table1", 300, 5},
+                      Scenario{"Jet4OverflowRows", "overflowTestV2000.mdb", "Table1", 300, 6},
+                      Scenario{"Jet4DeletedRows", "delTestV2000.mdb", "Table", 300, 7},
+                      Scenario{"Jet3DeletedRows", "delTestV1997.mdb", "Table", 300, 8}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -114,6 +114,11 @@ std::vector<Case> Cases() {
                        mdb::Text{"Ωμέγα – 東京"}));
   cases.push_back({"Jet3TextNonLatinBecomesQuestionMarks", "testV1997.mdb", "Table1", "A",
                    mdb::Text{"Ωx"}, mdb::Text{"?x"}});
+  // Columns whose stored properties allow a zero-length text.
+  cases.push_back(Same("Jet4TextEmpty", "testV2000.mdb", "Table2", "column2", mdb::Text{""}));
+  cases.push_back(Same("Jet3TextEmpty", "testV1997.mdb", "Table2", "column2", mdb::Text{""}));
+  cases.push_back(
+      Same("Jet4MemoEmpty", "fixedNumericTestV2000.mdb", "test", "col1", mdb::Memo{""}));
   cases.push_back(Same("Jet3Single", "testIndexCodesV1997.mdb", "Table5", "data", 1.5f));
   for (std::string sample : {"test2V2000.mdb", "test2V1997.mdb"}) {
     const std::string v = sample == "test2V2000.mdb" ? "Jet4" : "Jet3";
@@ -152,7 +157,7 @@ std::vector<Case> Cases() {
 // Values for the key columns of a table that refuse Null, unless the case
 // sets that column itself.
 void FillKeys(mdb::Table& table, mdb::Row& row, std::size_t tested) {
-  for (const std::string key : {"A", "name"}) {
+  for (const std::string key : {"A", "name", "column1"}) {
     auto c = table.definition().FindColumn(key);
     if (c && *c != tested && table.definition().columns[*c].type == mdb::ColumnType::kText)
       row[*c] = mdb::Text{"key row"};
@@ -283,6 +288,100 @@ TEST(RowRoundTrip, Jet4TextIsCompressedWhenTheColumnAsksAndItSavesSpace) {
               e.compressed);
   }
   EXPECT_EQ(mdbtest::NewFindings(db, findings), "");
+}
+
+}  // namespace
+
+namespace {
+
+// Null in an autonumber column takes the number after the stored counter
+// (Access keeps the last number given: 52 for ids 1..52); a greater number
+// given moves the counter to it. The counter is in the file afterwards.
+TEST(RowAutonumber, NullTakesTheNumberAfterTheCounter) {
+  ORLIX_REQUIRE_DIR(testsupport::AccessDataDir());
+  struct Sample {
+    std::string file, table;
+    std::int32_t first;
+  };
+  for (const Sample& s :
+       {Sample{"testIndexCodesV1997.mdb", "Table11", 53}, Sample{"testV2000.mdb", "Table3", 1},
+        Sample{"testV1997.mdb", "Table3", 1}}) {
+    SCOPED_TRACE(s.file);
+    mdbtest::WritableCopy copy(s.file);
+    mdb::Database db = copy.Open();
+    mdb::Table table = db.OpenTable(s.table);
+    ASSERT_TRUE(table.definition().columns[0].autonumber());
+    auto insert = [&](mdb::Value id) {
+      mdb::Row row = mdbtest::NullRow(table);
+      row[0] = std::move(id);
+      return table.ReadRow(table.Insert(row))->at(0);
+    };
+    EXPECT_EQ(insert(mdb::Null{}), mdb::Value{s.first});
+    EXPECT_EQ(insert(mdb::Null{}), mdb::Value{s.first + 1});
+    EXPECT_EQ(insert(std::int32_t{s.first + 10}), mdb::Value{s.first + 10});
+    EXPECT_EQ(insert(mdb::Null{}), mdb::Value{s.first + 11});
+    EXPECT_EQ(insert(std::int32_t{s.first + 5}), mdb::Value{s.first + 5});  // below: no change
+    mdb::Database fresh = copy.Open(mdb::Access::kRead);
+    EXPECT_EQ(fresh.OpenTable(s.table).definition().next_autonumber,
+              static_cast<std::uint32_t>(s.first + 11));
+    // An update keeps the row's number when given Null.
+    mdb::RowPointer at = table.Insert(mdbtest::NullRow(table));
+    const mdb::Value number = table.ReadRow(at)->at(0);
+    table.Update(at, mdbtest::NullRow(table));
+    EXPECT_EQ(table.ReadRow(at)->at(0), number);
+  }
+}
+
+// Rows with many variable columns: in Jet 3 the one-byte offsets need the
+// jump table once a row passes 256 bytes (with an unused last entry when
+// the row's size, not its data, crosses the boundary). Every fill width
+// moves the boundaries to other columns.
+TEST(RowRoundTrip, WideRowsOfManyTextColumns) {
+  ORLIX_REQUIRE_DIR(testsupport::AccessDataDir());
+  for (std::string sample : {"testV1997.mdb", "testV2000.mdb"}) {
+    SCOPED_TRACE(sample);
+    mdbtest::WritableCopy copy(sample);
+    mdb::Database db = copy.Open();
+    const std::set<std::string> findings = mdbtest::FindingLines(db);
+    mdb::Table table = db.OpenTable("Table2");
+    std::vector<mdb::Row> expected = table.ReadAll();
+    const std::size_t columns = table.definition().columns.size();
+    ASSERT_GT(columns, 20u);
+    const std::size_t sample_rows = expected.size();
+    for (std::size_t width : {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 13, 16, 19, 20, 50}) {
+      SCOPED_TRACE(width);
+      mdb::Row row(columns);
+      for (std::size_t c = 0; c < columns; ++c) {
+        // Some Nulls among them: empty entries of the offset table.
+        if (c > 0 && c % 7 == 3) continue;
+        std::string text(width > c % 3 ? width - c % 3 : 1, static_cast<char>('a' + c % 26));
+        text[0] = static_cast<char>('A' + width % 26);
+        if (c == 0) text = "w" + std::to_string(width);
+        row[c] = mdb::Text{text};
+      }
+      mdb::Row stored = row;
+      for (auto& v : stored)
+        if (mdb::IsNull(v)) v = mdb::Null{};
+      try {
+        mdb::RowPointer at = table.Insert(row);
+        ASSERT_EQ(table.ReadRow(at), stored);
+        expected.push_back(stored);
+      } catch (const platform::Failure& failure) {
+        // Wider rows than a page takes are refused whole.
+        ASSERT_EQ(failure.number(), 3047) << failure.what();
+      }
+    }
+    // Jet 3 refuses the widest row only; Jet 4 takes it (compressed text).
+    EXPECT_EQ(expected.size() - sample_rows, sample == "testV1997.mdb" ? 14u : 15u);
+    mdb::Database fresh = copy.Open(mdb::Access::kRead);
+    EXPECT_EQ(mdbtest::NewFindings(fresh, findings), "");
+    std::vector<mdb::Row> read = fresh.OpenTable("Table2").ReadAll();
+    EXPECT_EQ(read, expected);
+    if (auto why =
+            mdbtest::CompareWithMdbExport(copy.Bytes(), "Table2", expected, table.definition())) {
+      EXPECT_EQ(*why, "");
+    }
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // the formatting of numbers, dates and identifiers is normalised.
 //
 // Cases where mdbtools is wrong and the engine is kept correct:
+// - A zero-length text or memo: mdb-export prints it as Null.
 // - Dates before 1900-01-01: mdb-export prints "1900-01-00 00:00:00" (its
 //   calendar starts in 1900); compared only when the date is from 1900 on.
 // - Jet 3 text with bytes Windows-1252 leaves undefined (0x81, 0x8D, 0x8F,
@@ -147,6 +148,10 @@ inline bool SameNumber(double ours, const std::string& theirs, double tolerance)
 inline std::string Compare(const mdb::Value& ours, const CsvField& theirs) {
   bool their_null = !theirs.quoted && theirs.text == kNullMark;
   if (mdb::IsNull(ours)) return their_null ? "" : "expected Null";
+  // mdb-export prints a zero-length text or memo as Null.
+  const auto* text = std::get_if<mdb::Text>(&ours);
+  const auto* memo = std::get_if<mdb::Memo>(&ours);
+  if (their_null && ((text && text->utf8.empty()) || (memo && memo->utf8.empty()))) return "";
   if (their_null) return "mdbtools has Null";
   const std::string& t = theirs.text;
   auto fail = [&](const std::string& ours_text) {

@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "mdb/consistency_check.h"
+#include "mdb/data_page.h"
+#include "mdb/data_page_writer.h"
 #include "mdb/database.h"
+#include "mdb/usage_map.h"
 #include "mdb_export.h"
 
 namespace mdbtest {
@@ -23,6 +26,21 @@ inline std::size_t ColumnOf(const mdb::Table& table, const std::string& name) {
   std::optional<std::size_t> c = table.definition().FindColumn(name);
   EXPECT_TRUE(c.has_value()) << "no column " << name;
   return c.value_or(0);
+}
+
+// How many row slots of the table hold a pointer to a row moved elsewhere.
+inline std::size_t MovedRows(mdb::Database& db, const std::string& table_name) {
+  mdb::Table table = db.OpenTable(table_name);
+  mdb::UsageMap owned =
+      mdb::ReadUsageMap(db.pager(), table.definition().owned_pages, table.definition().page);
+  std::size_t moved = 0;
+  for (std::uint32_t page : owned.pages) {
+    mdb::PageRef buffer = db.pager().Read(page, page);
+    mdb::DataPageRows rows = mdb::DataPageRows::Read(db.pager().View(buffer, page), db.format());
+    for (std::size_t r = 0; r < rows.size(); ++r)
+      if ((rows.row(r).flags & mdb::kRowOverflowFlag) != 0) ++moved;
+  }
+  return moved;
 }
 
 // Every finding of the consistency check as a line of text.
