@@ -7,6 +7,7 @@
 #include "mdb/catalog.h"
 #include "mdb/record.h"
 #include "mdb/table_scan.h"
+#include "platform/error.h"
 
 namespace mdb {
 namespace {
@@ -112,28 +113,32 @@ void ReadColumnProperties(Pager& pager, const TextCodec& text, TableDefinition& 
   std::optional<std::size_t> properties = objects.FindColumn("LvProp");
   std::optional<std::size_t> type = objects.FindColumn("Type");
   if (!id || !properties) return;
-  std::optional<std::vector<std::byte>> blob;
-  ScanRows(pager, objects, [&](RowPointer, const ByteView& bytes) {
-    if (blob) return;
+  std::optional<ByteView> row;
+  PageRef keep;
+  ScanRows(pager, objects, [&](RowPointer at, const ByteView& bytes) {
+    if (row) return;
     std::vector<RawField> fields = SplitRecord(objects, pager.format(), bytes);
-    Value id_value =
-        DecodeField(objects.columns[*id], fields[*id], bytes, pager, text, bytes.where().page);
+    auto field = [&](std::size_t c) {
+      return DecodeField(objects.columns[c], fields[c], bytes, pager, text, at.page);
+    };
+    const auto id_value = field(*id);
     const auto* number = std::get_if<std::int32_t>(&id_value);
     if (!number || (static_cast<std::uint32_t>(*number) & kPageOfId) != table.page) return;
     if (type) {
-      Value type_value = DecodeField(objects.columns[*type], fields[*type], bytes, pager, text,
-                                     bytes.where().page);
-      const auto* kind = std::get_if<std::int16_t>(&type_value);
-      if (!kind || *kind != 1) return;  // only a local table's row
+      const auto kind = field(*type);
+      if (kind != Value{std::int16_t{1}}) return;  // only a local table's row
     }
-    Value lv = DecodeField(objects.columns[*properties], fields[*properties], bytes, pager, text,
-                           bytes.where().page);
-    if (const auto* ole = std::get_if<Ole>(&lv))
-      blob = ole->bytes;
-    else
-      blob.emplace();
+    row = ResolveRow(pager, at, objects.page, keep);
   });
-  if (blob) ApplyColumnProperties(*blob, text, table);
+  if (!row) return;
+  // Damaged properties do not keep the table from opening: it keeps the defaults.
+  try {
+    std::vector<RawField> fields = SplitRecord(objects, pager.format(), *row);
+    Value blob = DecodeField(objects.columns[*properties], fields[*properties], *row, pager, text,
+                             row->where().page);
+    if (const auto* ole = std::get_if<Ole>(&blob)) ApplyColumnProperties(ole->bytes, text, table);
+  } catch (const platform::Failure&) {
+  }
 }
 
 }  // namespace mdb

@@ -51,23 +51,29 @@ void CheckRowNumber(const Pager& pager, const DataPageRows& rows, RowPointer at)
   }
 }
 
+// The pages a new row may go to: the free-space map's, or without one the
+// table's newest page.
+std::vector<std::uint32_t> Candidates(Pager& pager, const TableDefinition& table) {
+  if (HasFreeSpaceMap(table)) return ReadUsageMap(pager, table.free_space_pages, table.page).pages;
+  UsageMap owned = ReadUsageMap(pager, table.owned_pages, table.page);
+  if (owned.pages.empty()) return {};
+  return {owned.pages.back()};
+}
+
 }  // namespace
 
 RowPointer PlaceRow(Pager& pager, const TableDefinition& table, std::span<const std::byte> row,
                     std::uint16_t flags) {
   RequireRowFits(pager.format(), row.size());
-  if (HasFreeSpaceMap(table)) {
-    UsageMap free = ReadUsageMap(pager, table.free_space_pages, table.page);
-    for (std::uint32_t page : free.pages) {
-      if (!IsDataPageOf(pager, page, table)) continue;
-      DataPageRows rows = ReadRows(pager, page, table.page);
-      if (rows.CanAppend(row.size())) {
-        std::uint16_t r = rows.Append(PageRow{flags, {row.begin(), row.end()}});
-        rows.Write(pager.Modify(page));
-        return RowPointer{page, r};
-      }
-      RemoveFromUsageMap(pager, table.free_space_pages, page);
+  for (std::uint32_t page : Candidates(pager, table)) {
+    if (!IsDataPageOf(pager, page, table)) continue;
+    DataPageRows rows = ReadRows(pager, page, table.page);
+    if (rows.CanAppend(row.size())) {
+      std::uint16_t r = rows.Append(PageRow{flags, {row.begin(), row.end()}});
+      rows.Write(pager.Modify(page));
+      return RowPointer{page, r};
     }
+    if (HasFreeSpaceMap(table)) RemoveFromUsageMap(pager, table.free_space_pages, page);
   }
   std::uint32_t page = pager.Allocate();
   AddToUsageMap(pager, table.owned_pages, page);

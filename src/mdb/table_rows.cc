@@ -15,7 +15,7 @@
 #include "mdb/record.h"
 #include "mdb/record_writer.h"
 #include "mdb/row_placement.h"
-#include "mdb/table_definition_writer.h"
+#include "mdb/table_counters.h"
 #include "mdb/table_scan.h"
 #include "mdb/value_coercion.h"
 #include "mdb/write_scope.h"
@@ -162,7 +162,7 @@ RowPointer Table::Insert(const Row& row) {
       DecodeRecord(table, pager, db_->text(), ByteView(bytes, Where{pager.file_name(), at.page}));
   AddRowToIndexes(pager, db_->header(), table, stored, at);
   ++table.row_count;
-  WriteTableDefinition(pager, table);
+  WriteTableCounters(pager, table);
   scope.Commit();
   definition_ = std::move(table);
   generation_ = pager.generation();
@@ -187,7 +187,7 @@ void Table::Update(RowPointer at, const Row& row) {
   Row stored =
       DecodeRecord(table, pager, db_->text(), ByteView(bytes, Where{pager.file_name(), at.page}));
   AddRowToIndexes(pager, db_->header(), table, stored, at);
-  WriteTableDefinition(pager, table);
+  WriteTableCounters(pager, table);
   scope.Commit();
   definition_ = std::move(table);
   generation_ = pager.generation();
@@ -206,7 +206,7 @@ void Table::Delete(RowPointer at) {
   FreeLongValues(pager, table, old_view);
   RemoveRow(pager, table, at);
   if (table.row_count > 0) --table.row_count;
-  WriteTableDefinition(pager, table);
+  WriteTableCounters(pager, table);
   scope.Commit();
   definition_ = std::move(table);
   generation_ = pager.generation();

@@ -99,3 +99,33 @@ INSTANTIATE_TEST_SUITE_P(Samples, RowWriteBulk,
                          });
 
 }  // namespace
+
+namespace {
+
+// A table whose definition names no free-space map still fills its newest
+// page before it takes another.
+TEST(RowWriteBulk, WithoutAFreeSpaceMapRowsShareThePages) {
+  ORLIX_REQUIRE_DIR(testsupport::AccessDataDir());
+  mdbtest::WritableCopy copy("indexTestV2000.mdb");
+  {
+    std::string bytes = copy.Bytes();
+    mdb::Database db = copy.Open(mdb::Access::kRead);
+    const mdb::TableDefinition def = db.OpenTable("Table1").definition();
+    const std::size_t at =
+        std::size_t{def.page} * db.format().page_size + db.format().tdef_free_pages;
+    std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), 4, '\0');
+    copy.env.PutFile(mdbtest::WritableCopy::kPath, bytes);
+  }
+  mdb::Database db = copy.Open();
+  const std::set<std::string> findings = mdbtest::FindingLines(db);
+  mdb::Table table = db.OpenTable("Table1");
+  ASSERT_EQ(table.definition().free_space_pages, mdb::RowPointer{});
+  const std::uint32_t pages_before = db.pager().page_count();
+  for (int i = 0; i < 500; ++i) table.Insert(MakeRow(5000 + i, "row " + std::to_string(i)));
+  // 500 rows of about 30 bytes: a handful of data pages (and index pages).
+  EXPECT_LT(db.pager().page_count() - pages_before, 15u);
+  EXPECT_EQ(table.ReadAll().size(), table.definition().row_count);
+  EXPECT_EQ(mdbtest::NewFindings(db, findings), "");
+}
+
+}  // namespace
