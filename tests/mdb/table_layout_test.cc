@@ -20,7 +20,7 @@
 
 namespace {
 
-// The spec a DAO program gives for a table Access wrote: columns in stored
+// The TableSpec a DAO program gives for a table Access wrote: columns in stored
 // order, indexes in the order of their numbers.
 mdb::TableSpec SpecOf(const std::string& name, const mdb::TableDefinition& def, bool jet4) {
   mdb::TableSpec spec;
