@@ -1,5 +1,5 @@
 // A new table's definition is laid out the way Access laid out sample
-// tables of the same columns and indexes; specs Jet would refuse are
+// tables of the same columns and indexes; descriptions Jet would refuse are
 // refused with the numbers DAO users know.
 
 #include "mdb/table_layout.h"
