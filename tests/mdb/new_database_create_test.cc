@@ -11,11 +11,15 @@
 #include "mdb/consistency_check.h"
 #include "mdb/database.h"
 #include "mdb/errors.h"
+#include "mdb/free_pages.h"
 #include "mdb/new_database_objects.h"
+#include "mdb/usage_map.h"
 #include "platform/error.h"
 #include "platform/memory_env.h"
 #include "support/mdbtools_run.h"
 #include "support/row_write.h"
+#include "support/shared_data.h"
+#include "support/write_copy.h"
 
 namespace {
 
@@ -84,30 +88,134 @@ TEST_P(NewDatabase, RefusesAnExistingFile) {
   EXPECT_EQ(*env.FileBytes(kPath), "not a database");
 }
 
-TEST_P(NewDatabase, TakesTablesAndRows) {
+TEST_P(NewDatabase, TakesTablesRowsAndColumnRules) {
   {
     mdb::Database db = mdb::Database::Create(env, kPath, GetParam().version);
     mdb::TableSpec spec;
     spec.name = "Presets";
     spec.columns = {{.name = "Id", .type = mdb::ColumnType::kLong, .autonumber = true},
-                    {.name = "Name", .type = mdb::ColumnType::kText, .size = 30},
-                    {.name = "Note", .type = mdb::ColumnType::kMemo}};
+                    {.name = "Name", .type = mdb::ColumnType::kText, .size = 30, .required = true},
+                    {.name = "Note", .type = mdb::ColumnType::kMemo, .allow_zero_length = true}};
     spec.indexes = {{.name = "PrimaryKey", .columns = {{"Id", true}}, .primary = true},
                     {.name = "Name", .columns = {{"Name", false}}, .unique = true}};
     db.CreateTable(spec);
     mdb::Table presets = db.OpenTable("Presets");
     for (int i = 0; i < 300; ++i) {
       presets.Insert({mdb::Null{}, mdb::Text{"Preset " + std::to_string(i)},
-                      mdb::Memo{std::string(i % 7 == 0 ? 3000 : 10, 'x')}});
+                      mdb::Memo{std::string(i % 7 == 0 ? 3000 : i % 5, 'x')}});
     }
   }
-  mdb::Database db = mdb::Database::Open(env, kPath);
+  mdb::Database db = mdb::Database::Open(env, kPath, mdb::Access::kReadWrite);
   EXPECT_EQ(mdbtest::NewFindings(db), "");
   ASSERT_EQ(db.Tables().size(), 1u);
-  EXPECT_EQ(db.OpenTable("presets").ReadAll().size(), 300u);
+  mdb::Table presets = db.OpenTable("presets");
+  EXPECT_EQ(presets.ReadAll().size(), 300u);
+  // The column rules come back from the stored properties, also after a
+  // rename of the column.
+  db.RenameColumn("Presets", "Name", "Title");
+  presets = db.OpenTable("Presets");
+  const auto& columns = presets.definition().columns;
+  EXPECT_EQ(columns[1].name, "Title");
+  EXPECT_TRUE(columns[1].required);
+  EXPECT_FALSE(columns[1].allow_zero_length);
+  EXPECT_TRUE(columns[2].allow_zero_length);
+  EXPECT_FALSE(columns[2].required);
+  try {
+    presets.Insert({mdb::Null{}, mdb::Null{}, mdb::Null{}});
+    ADD_FAILURE() << "Null went into a required column";
+  } catch (const platform::Failure& f) {
+    EXPECT_EQ(f.number(), 3314) << f.what();
+  }
   std::optional<std::string> tables = mdbtest::RunMdbTool("mdb-tables -1", *env.FileBytes(kPath));
-  if (tables) {
-    EXPECT_EQ(*tables, "Presets\n");
+  if (!tables) GTEST_SKIP() << "mdbtools is not installed";
+  EXPECT_EQ(*tables, "Presets\n");
+  // mdbtools reads the rule from the stored properties too.
+  const std::string schema = *mdbtest::RunMdbTool("mdb-schema", *env.FileBytes(kPath));
+  const std::size_t title = schema.find("[Title]");
+  ASSERT_NE(title, std::string::npos) << schema;
+  EXPECT_NE(schema.substr(title, schema.find('\n', title) - title).find("NOT NULL"),
+            std::string::npos)
+      << schema;
+}
+
+// A table with more usage maps than one page holds (a Memo column has one
+// or two, an index one): its maps go on further pages, and deleting it
+// gives every page back.
+TEST_P(NewDatabase, WideTableSpreadsItsMapsOverPages) {
+  mdb::Database db = mdb::Database::Create(env, kPath, GetParam().version);
+  const std::uint32_t empty_pages = db.pager().page_count();
+  mdb::TableSpec spec;
+  spec.name = "Wide";
+  for (int i = 0; i < 40; ++i) {
+    spec.columns.push_back({.name = "Memo" + std::to_string(i), .type = mdb::ColumnType::kMemo});
+    spec.columns.push_back(
+        {.name = "Key" + std::to_string(i), .type = mdb::ColumnType::kText, .size = 10});
+  }
+  for (int i = 0; i < 20; ++i) {
+    spec.indexes.push_back({.name = "Index" + std::to_string(i),
+                            .columns = {{"Key" + std::to_string(i), i % 2 == 0}}});
+  }
+  db.CreateTable(spec);
+  mdb::Table wide = db.OpenTable("Wide");
+  std::set<std::uint32_t> map_pages;
+  for (const auto& m : wide.definition().long_value_maps) map_pages.insert(m.owned_pages.page);
+  for (const auto& index : wide.definition().physical_indexes) {
+    map_pages.insert(index.usage_map.page);
+  }
+  EXPECT_GT(map_pages.size(), 1u);
+  mdb::Row row(spec.columns.size(), mdb::Null{});
+  for (int r = 0; r < 20; ++r) {
+    for (int i = 0; i < 40; ++i) {
+      row[2 * i] = mdb::Memo{std::string(r == i ? 5000 : 3, 'm')};
+      row[2 * i + 1] = mdb::Text{std::to_string(r * 100 + i)};
+    }
+    wide.Insert(row);
+  }
+  EXPECT_EQ(mdbtest::NewFindings(db), "");
+  const std::uint32_t pages = db.pager().page_count();
+  db.DeleteTable("Wide");
+  EXPECT_EQ(mdbtest::NewFindings(db), "");
+  const mdb::UsageMap free = mdb::ReadUsageMap(db.pager(), mdb::kGlobalUsageMap, 1);
+  const auto free_in_file = std::count_if(free.pages.begin(), free.pages.end(),
+                                          [&](std::uint32_t p) { return p < pages; });
+  EXPECT_EQ(static_cast<std::uint32_t>(free_in_file), pages - empty_pages);
+}
+
+// The layout Jet chose for adox_jet4.mdb, a database it created: page 1
+// (the free pages), the system tables' definitions from page 2 on and their
+// shared page of usage-map rows.
+TEST(NewDatabaseLayout, Jet4PagesAreTheOnesJetWrote) {
+  ORLIX_REQUIRE_DIR(testsupport::AccessDataDir());
+  platform::MemoryEnv env;
+  mdb::Database made = mdb::Database::Create(env, kPath, mdb::JetVersion::kJet4);
+  mdbtest::WritableCopy copy("adox_jet4.mdb");
+  mdb::Database jet = copy.Open(mdb::Access::kRead);
+  const std::uint32_t page_size = jet.format().page_size;
+  const std::string ours = *env.FileBytes(kPath);
+  const std::string theirs = copy.Bytes();
+  ASSERT_EQ(ours.size(), theirs.size());
+  EXPECT_TRUE(mdbtest::PageOf(ours, 1, page_size) == mdbtest::PageOf(theirs, 1, page_size));
+  for (const char* name : {"MSysObjects", "MSysACEs", "MSysQueries", "MSysRelationships"}) {
+    const mdb::TableDefinition a = made.OpenTable(name).definition();
+    const mdb::TableDefinition b = jet.OpenTable(name).definition();
+    EXPECT_EQ(a.page, b.page) << name;
+    EXPECT_EQ(a.owned_pages, b.owned_pages) << name;
+    EXPECT_EQ(a.free_space_pages, b.free_space_pages) << name;
+    ASSERT_EQ(a.physical_indexes.size(), b.physical_indexes.size()) << name;
+    for (std::size_t i = 0; i < a.physical_indexes.size(); ++i) {
+      EXPECT_EQ(a.physical_indexes[i].usage_map, b.physical_indexes[i].usage_map) << name;
+      EXPECT_EQ(a.physical_indexes[i].root_page, b.physical_indexes[i].root_page) << name;
+    }
+    ASSERT_EQ(a.long_value_maps.size(), b.long_value_maps.size()) << name;
+    for (std::size_t i = 0; i < a.long_value_maps.size(); ++i) {
+      EXPECT_EQ(a.long_value_maps[i].owned_pages, b.long_value_maps[i].owned_pages) << name;
+      EXPECT_EQ(a.long_value_maps[i].free_space_pages, b.long_value_maps[i].free_space_pages)
+          << name;
+    }
+    // The map page holds the usage-map rows of every system table.
+    const std::uint32_t maps = a.owned_pages.page;
+    EXPECT_TRUE(mdbtest::PageOf(ours, maps, page_size) == mdbtest::PageOf(theirs, maps, page_size))
+        << name;
   }
 }
 

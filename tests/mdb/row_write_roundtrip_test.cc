@@ -114,6 +114,11 @@ std::vector<Case> Cases() {
                        mdb::Text{"Ωμέγα – 東京"}));
   cases.push_back({"Jet3TextNonLatinBecomesQuestionMarks", "testV1997.mdb", "Table1", "A",
                    mdb::Text{"Ωx"}, mdb::Text{"?x"}});
+  // A table with deleted columns: the row keeps their null bits and offsets.
+  cases.push_back(Same("Jet4AfterDeletedColumns", "delColTestV2000.mdb", "Table1", "data2",
+                       mdb::Text{"after"}));
+  cases.push_back(
+      Same("Jet4OverflowTable", "overflowTestV2000.mdb", "Table1", "data10", mdb::Text{"tenth"}));
   // Columns whose stored properties allow a zero-length text.
   cases.push_back(Same("Jet4TextEmpty", "testV2000.mdb", "Table2", "column2", mdb::Text{""}));
   cases.push_back(Same("Jet3TextEmpty", "testV1997.mdb", "Table2", "column2", mdb::Text{""}));
@@ -381,6 +386,31 @@ TEST(RowRoundTrip, WideRowsOfManyTextColumns) {
             mdbtest::CompareWithMdbExport(copy.Bytes(), "Table2", expected, table.definition())) {
       EXPECT_EQ(*why, "");
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A table whose columns are all Required, with a fixed-size text column.
+TEST(RowRoundTrip, RequiredColumnsAndFixedSizeText) {
+  ORLIX_REQUIRE_DIR(testsupport::AccessDataDir());
+  mdbtest::WritableCopy copy("fixedTextTestV2000.mdb");
+  mdb::Database db = copy.Open();
+  const std::set<std::string> findings = mdbtest::FindingLines(db);
+  mdb::Table table = db.OpenTable("users");
+  ASSERT_TRUE(table.definition().columns[mdbtest::ColumnOf(table, "c_flag_")].fixed());
+  const mdb::Row row{std::int32_t{9},   mdb::Text{"login9"}, mdb::Text{"pwd"}, mdb::Text{"-1"},
+                     mdb::Text{"Nine"}, std::int32_t{1},     std::int32_t{2},  std::int32_t{3},
+                     mdb::Text{"Y"},    mdb::Date{40123.25}};
+  const mdb::RowPointer at = table.Insert(row);
+  EXPECT_EQ(table.ReadRow(at), row);
+  std::vector<mdb::Row> expected = copy.Open(mdb::Access::kRead).OpenTable("users").ReadAll();
+  EXPECT_EQ(mdbtest::NewFindings(db, findings), "");
+  if (auto why =
+          mdbtest::CompareWithMdbExport(copy.Bytes(), "users", expected, table.definition())) {
+    EXPECT_EQ(*why, "");
   }
 }
 
