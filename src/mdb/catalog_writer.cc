@@ -48,6 +48,7 @@ Row CatalogRow(const TableDefinition& objects, const CatalogObject& object) {
   Put(objects, row, "DateCreate", Date{object.date});
   Put(objects, row, "DateUpdate", Date{object.date});
   Put(objects, row, "Owner", Binary{object.owner});
+  if (!object.properties.empty()) Put(objects, row, "LvProp", Ole{object.properties});
   return row;
 }
 

@@ -26,6 +26,7 @@ struct CatalogObject {
   std::int32_t flags = 0;
   double date = 0;  // DateCreate and DateUpdate
   std::vector<std::byte> owner;
+  std::vector<std::byte> properties;  // LvProp; none when empty
 };
 
 struct AccessControlEntry {

@@ -6,6 +6,7 @@
 #include "mdb/catalog_writer.h"
 #include "mdb/database.h"
 #include "mdb/errors.h"
+#include "mdb/property_map.h"
 #include "mdb/table_definition_writer.h"
 #include "mdb/table_layout.h"
 #include "mdb/table_storage.h"
@@ -51,6 +52,7 @@ void Database::CreateTable(const TableSpec& spec) {
   object.type = kTableObjectType;
   object.date = OleDateOf(std::chrono::system_clock::now());
   object.owner = DatabaseOwner(objects);
+  object.properties = NewTableProperties(spec, format());
   objects.Insert(CatalogRow(objects.definition(), object));
 
   Table aces = OpenTable("MSysACEs");

@@ -67,6 +67,32 @@ std::set<std::uint32_t> CollectTablePages(Pager& pager, const TableDefinition& t
   return pages;
 }
 
+// 3303 when a relationship names the table (Jet deletes the
+// relationships first, and only on request).
+void RefuseIfRelated(Database& db, const std::string& name) {
+  const auto& catalog = db.catalog();
+  const bool has_relationships =
+      std::any_of(catalog.begin(), catalog.end(),
+                  [](const CatalogEntry& e) { return e.name == "MSysRelationships"; });
+  if (!has_relationships) return;
+  Table relationships = db.OpenTable("MSysRelationships");
+  const TableDefinition& def = relationships.definition();
+  const std::optional<std::size_t> object = def.FindColumn("szObject");
+  const std::optional<std::size_t> referenced = def.FindColumn("szReferencedObject");
+  std::string relationship;
+  relationships.Scan([&](RowPointer, Row&& row) {
+    for (std::optional<std::size_t> at : {object, referenced}) {
+      const Text* text = at ? std::get_if<Text>(&row[*at]) : nullptr;
+      if (text && FoldName(text->utf8) == FoldName(name)) relationship = text->utf8;
+    }
+  });
+  if (!relationship.empty()) {
+    ThrowFailure(dao::kInRelationship, "The table '" + name +
+                                           "' is part of a relationship; delete the "
+                                           "relationship first.");
+  }
+}
+
 void DeleteRows(Table& table, const std::vector<RowPointer>& rows) {
   for (RowPointer at : rows) table.Delete(at);
 }
@@ -86,6 +112,7 @@ void Database::DeleteTable(std::string_view name) {
   if (entry->system) {
     ThrowFailure(dao::kReadOnly, "The system table '" + entry->name + "' cannot be deleted.");
   }
+  RefuseIfRelated(*this, entry->name);
   const std::int32_t id = entry->id;
   const std::uint32_t page = entry->table_page;
 

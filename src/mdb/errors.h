@@ -23,6 +23,7 @@ inline constexpr std::int32_t kRecordDeleted = 3167;       // record is deleted
 inline constexpr std::int32_t kDuplicateField = 3191;      // a field name used twice
 inline constexpr std::int32_t kDatabaseExists = 3204;      // database already exists
 inline constexpr std::int32_t kItemNotFound = 3265;        // item not found in this collection
+inline constexpr std::int32_t kInRelationship = 3303;      // a table in a relationship
 inline constexpr std::int32_t kRequiredIsNull = 3314;      // a required field holds Null
 inline constexpr std::int32_t kZeroLengthText = 3315;      // field cannot be a zero-length string
 inline constexpr std::int32_t kUnrecognizedFormat = 3343;  // unrecognized database format

@@ -35,7 +35,68 @@ std::string DecodeBlockName(std::span<const std::byte> bytes, const Format& form
       std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
+constexpr std::uint16_t kTableBlock = 0x00;
+constexpr std::uint16_t kColumnBlock = 0x01;
+constexpr std::uint8_t kYesNoType = 0x01;
+constexpr std::uint8_t kYes = 0x01;
+
+// A chunk: its length (header included), type and body.
+void AppendChunk(std::vector<std::byte>& out, std::uint16_t type,
+                 const std::vector<std::byte>& body) {
+  AppendU32(out, static_cast<std::uint32_t>(kChunkHeader + body.size()));
+  AppendU16(out, type);
+  out.insert(out.end(), body.begin(), body.end());
+}
+
+std::vector<std::byte> NamePart(const Format& format, std::string_view name) {
+  const std::vector<std::byte> encoded = EncodeName(format, name);
+  std::vector<std::byte> part;
+  AppendU32(part, static_cast<std::uint32_t>(kNamePartHeader + encoded.size()));
+  AppendU16(part, static_cast<std::uint16_t>(encoded.size()));
+  part.insert(part.end(), encoded.begin(), encoded.end());
+  return part;
+}
+
+// A Yes/No property entry: length, DDL flag, type, name index, value.
+void AppendYes(std::vector<std::byte>& block, std::uint16_t name_index) {
+  AppendU16(block, 9);
+  block.push_back(std::byte{0});
+  block.push_back(std::byte{kYesNoType});
+  AppendU16(block, name_index);
+  AppendU16(block, 1);
+  block.push_back(std::byte{kYes});
+}
+
 }  // namespace
+
+std::vector<std::byte> NewTableProperties(const TableSpec& spec, const Format& format) {
+  const bool any = std::any_of(spec.columns.begin(), spec.columns.end(), [](const ColumnSpec& c) {
+    return c.required || c.allow_zero_length;
+  });
+  if (!any) return {};
+  constexpr std::uint16_t kRequired = 0;
+  constexpr std::uint16_t kAllowZeroLength = 1;
+  std::vector<std::byte> out;
+  const std::string_view magic =
+      format.jet4() ? std::string_view("MR2\0", 4) : std::string_view("KKD\0", 4);
+  for (char c : magic) out.push_back(static_cast<std::byte>(c));
+  std::vector<std::byte> names;
+  for (std::string_view name : {"Required", "AllowZeroLength"}) {
+    const std::vector<std::byte> encoded = EncodeName(format, name);
+    AppendU16(names, static_cast<std::uint16_t>(encoded.size()));
+    names.insert(names.end(), encoded.begin(), encoded.end());
+  }
+  AppendChunk(out, kNamesChunk, names);
+  AppendChunk(out, kTableBlock, NamePart(format, ""));
+  for (const ColumnSpec& c : spec.columns) {
+    if (!c.required && !c.allow_zero_length) continue;
+    std::vector<std::byte> block = NamePart(format, c.name);
+    if (c.required) AppendYes(block, kRequired);
+    if (c.allow_zero_length) AppendYes(block, kAllowZeroLength);
+    AppendChunk(out, kColumnBlock, block);
+  }
+  return out;
+}
 
 std::optional<std::vector<std::byte>> RenamePropertyBlock(std::span<const std::byte> blob,
                                                           const Format& format,

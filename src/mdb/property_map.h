@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "mdb/format.h"
+#include "mdb/table_spec.h"
 
 namespace mdb {
 
@@ -23,5 +24,11 @@ std::optional<std::vector<std::byte>> RenamePropertyBlock(std::span<const std::b
                                                           const Format& format,
                                                           std::string_view from,
                                                           std::string_view to);
+
+// The stored properties of a new table: a block per column whose Required
+// or AllowZeroLength is Yes (Jet's default is No and is not stored), after
+// the names chunk and an empty block of the table itself. Empty when no
+// column has either.
+std::vector<std::byte> NewTableProperties(const TableSpec& spec, const Format& format);
 
 }  // namespace mdb

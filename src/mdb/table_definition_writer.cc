@@ -57,9 +57,9 @@ class Layout {
 };
 
 [[noreturn]] void RefuseName(std::string_view utf8, std::string_view why) {
-  throw platform::Failure(platform::err::kInvalidArgument, std::string(kErrorSource),
-                          "The name '" + std::string(utf8) + "' cannot be stored: " +
-                              std::string(why) + ".");
+  throw platform::Failure(
+      platform::err::kInvalidArgument, std::string(kErrorSource),
+      "The name '" + std::string(utf8) + "' cannot be stored: " + std::string(why) + ".");
 }
 
 // The code points of UTF-8 text; malformed text is refused.
@@ -163,12 +163,14 @@ void PutPhysicalIndex(Layout& out, std::size_t at, const PhysicalIndex& index,
   std::size_t tail = slot_at + kIndexColumnSlots * 3;
   out.Pointer(tail, index.usage_map);
   out.U32(tail + 4, index.root_page);
-  out.U8(tail + 8 + format.real_index_flags_skip, index.flags);
-  out.U8(at + format.real_index_entry_size - 1, 0);  // Jet's unused tail bytes
+  const std::size_t flags_at = tail + 8 + format.real_index_flags_skip;
+  out.U8(flags_at, index.flags);
+  // Jet 4 ends the entry with unused bytes; in Jet 3 the flags are its last.
+  const std::size_t last = at + format.real_index_entry_size - 1;
+  if (last > flags_at) out.U8(last, 0);
 }
 
-void PutLogicalIndex(Layout& out, std::size_t at, const LogicalIndex& index,
-                     const Format& format) {
+void PutLogicalIndex(Layout& out, std::size_t at, const LogicalIndex& index, const Format& format) {
   if (format.jet4()) out.U32(at, kJet4TableMark);
   std::size_t f = at + format.logical_index_skip;
   out.U32(f, static_cast<std::uint32_t>(index.number));
@@ -176,10 +178,15 @@ void PutLogicalIndex(Layout& out, std::size_t at, const LogicalIndex& index,
   out.U8(f + 8, index.related_table_kind);
   out.U32(f + 9, static_cast<std::uint32_t>(index.related_index));
   out.U32(f + 13, index.related_table_page);
-  out.U8(f + 17, index.cascade_updates ? 1 : 0);
-  out.U8(f + 18, index.cascade_deletes ? 1 : 0);
+  // A foreign key keeps its cascade options here; every other index has
+  // Jet's constant 4 in both bytes.
+  const std::uint8_t set = index.kind == IndexKind::kForeignKey ? 1 : 4;
+  out.U8(f + 17, index.cascade_updates ? set : 0);
+  out.U8(f + 18, index.cascade_deletes ? set : 0);
   out.U8(f + 19, static_cast<std::uint8_t>(index.kind));
-  out.U8(at + format.logical_index_entry_size - 1, 0);
+  // Jet 4 ends the entry with unused bytes; in Jet 3 the kind is its last.
+  const std::size_t last = at + format.logical_index_entry_size - 1;
+  if (last > f + 19) out.U8(last, 0);
 }
 
 }  // namespace
@@ -213,8 +220,8 @@ std::vector<std::byte> EncodeTableDefinition(const TableDefinition& table, const
   std::vector<std::byte> bytes;
   Layout out(bytes);
   PutHeader(out, table, format);
-  std::size_t pos = format.tdef_header_size +
-                    table.physical_indexes.size() * format.tdef_index_count_entry;
+  std::size_t pos =
+      format.tdef_header_size + table.physical_indexes.size() * format.tdef_index_count_entry;
   for (const auto& column : table.columns) {
     PutColumn(out, pos, column, format);
     pos += format.column_entry_size;

@@ -42,8 +42,11 @@ void ExpectSameColumns(const mdb::TableDefinition& ours, const mdb::TableDefinit
     EXPECT_EQ(a.sort_word, b.sort_word);
     EXPECT_EQ(a.sort_version, b.sort_version);
     // Jet leaves whatever was in memory in the field a column does not use.
-    if (b.fixed()) EXPECT_EQ(a.fixed_offset, b.fixed_offset);
-    if (!b.fixed()) EXPECT_EQ(a.var_index, b.var_index);
+    if (b.fixed()) {
+      EXPECT_EQ(a.fixed_offset, b.fixed_offset);
+    } else {
+      EXPECT_EQ(a.var_index, b.var_index);
+    }
   }
 }
 
@@ -179,7 +182,9 @@ TEST(NewDatabaseObjectsTest, Jet3RowsUseTheIdsOfTheJet3Files) {
     const auto& def = catalog.definition();
     auto id = Get<std::int32_t>(row, def, "Id");
     names[id] = std::string(want.name);
-    if (want.id != 0) EXPECT_EQ(id, want.id);
+    if (want.id != 0) {
+      EXPECT_EQ(id, want.id);
+    }
     EXPECT_EQ(Get<std::int32_t>(row, def, "ParentId"), want.parent_id);
     EXPECT_EQ(Get<std::int16_t>(row, def, "Type"), want.type);
     EXPECT_EQ(Get<std::int32_t>(row, def, "Flags"), want.flags);

@@ -1,0 +1,68 @@
+// Every table definition of the Access samples, written back through
+// WriteTableDefinition and read again, keeps what the engine relies on:
+// column layout, index columns and flags (uniqueness), index names.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "mdb/database.h"
+#include "mdb/table_definition_writer.h"
+#include "mdb/write_scope.h"
+#include "support/shared_data.h"
+#include "support/write_copy.h"
+
+namespace {
+
+void ExpectSameDefinition(const mdb::TableDefinition& a, const mdb::TableDefinition& b,
+                          const std::string& where) {
+  ASSERT_EQ(a.columns.size(), b.columns.size()) << where;
+  for (std::size_t i = 0; i < a.columns.size(); ++i) {
+    EXPECT_EQ(a.columns[i].name, b.columns[i].name) << where;
+    EXPECT_EQ(a.columns[i].flags, b.columns[i].flags) << where << " " << a.columns[i].name;
+    EXPECT_EQ(a.columns[i].number, b.columns[i].number) << where;
+    EXPECT_EQ(a.columns[i].fixed_offset, b.columns[i].fixed_offset) << where;
+    EXPECT_EQ(a.columns[i].length, b.columns[i].length) << where;
+  }
+  ASSERT_EQ(a.physical_indexes.size(), b.physical_indexes.size()) << where;
+  for (std::size_t i = 0; i < a.physical_indexes.size(); ++i) {
+    const auto& x = a.physical_indexes[i];
+    const auto& y = b.physical_indexes[i];
+    EXPECT_EQ(x.flags, y.flags) << where << " index " << i;
+    EXPECT_EQ(x.root_page, y.root_page) << where << " index " << i;
+    EXPECT_EQ(x.usage_map, y.usage_map) << where << " index " << i;
+    ASSERT_EQ(x.columns.size(), y.columns.size()) << where;
+    for (std::size_t k = 0; k < x.columns.size(); ++k) {
+      EXPECT_EQ(x.columns[k].column_number, y.columns[k].column_number) << where;
+      EXPECT_EQ(x.columns[k].ascending, y.columns[k].ascending) << where;
+    }
+  }
+  ASSERT_EQ(a.logical_indexes.size(), b.logical_indexes.size()) << where;
+  for (std::size_t i = 0; i < a.logical_indexes.size(); ++i) {
+    EXPECT_EQ(a.logical_indexes[i].name, b.logical_indexes[i].name) << where;
+    EXPECT_EQ(a.logical_indexes[i].kind, b.logical_indexes[i].kind) << where;
+    EXPECT_EQ(a.logical_indexes[i].physical, b.logical_indexes[i].physical) << where;
+  }
+}
+
+TEST(DefinitionWriterRoundTrip, EverySampleTableReadsBackTheSame) {
+  ORLIX_REQUIRE_DIR(testsupport::AccessDataDir());
+  for (const auto& entry : std::filesystem::directory_iterator(testsupport::AccessDataDir())) {
+    if (entry.path().extension() != ".mdb") continue;
+    mdbtest::WritableCopy copy(entry.path().filename().string());
+    mdb::Database db = copy.Open();
+    for (const mdb::CatalogEntry* table : db.Tables(true)) {
+      const std::string where = entry.path().filename().string() + " " + table->name;
+      const mdb::TableDefinition original =
+          mdb::ReadTableDefinition(db.pager(), db.text(), table->table_page);
+      mdb::WriteScope scope(db.pager());  // discarded: only the pending pages are read
+      mdb::TableDefinition written = original;
+      mdb::WriteTableDefinition(db.pager(), written);
+      ExpectSameDefinition(
+          original, mdb::ReadTableDefinition(db.pager(), db.text(), table->table_page), where);
+    }
+  }
+}
+
+}  // namespace

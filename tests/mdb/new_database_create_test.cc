@@ -1,0 +1,182 @@
+// Database::Create: a new Jet 3 or Jet 4 file that our reader, the
+// consistency check and mdbtools read as an empty database, with the
+// catalog and access-control rows Jet writes, and that takes new tables.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+
+#include "mdb/consistency_check.h"
+#include "mdb/database.h"
+#include "mdb/errors.h"
+#include "mdb/new_database_objects.h"
+#include "platform/error.h"
+#include "platform/memory_env.h"
+#include "support/mdbtools_run.h"
+#include "support/row_write.h"
+#include "support/shared_data.h"
+#include "support/write_copy.h"
+
+namespace {
+
+constexpr const char* kPath = "/new.mdb";
+
+struct Version {
+  mdb::JetVersion version;
+  const char* name;
+};
+
+class NewDatabase : public ::testing::TestWithParam<Version> {
+ protected:
+  platform::MemoryEnv env;
+};
+
+TEST_P(NewDatabase, IsAnEmptyConsistentDatabase) {
+  mdb::Database db = mdb::Database::Create(env, kPath, GetParam().version);
+  EXPECT_EQ(db.format().version, GetParam().version);
+  EXPECT_EQ(mdbtest::NewFindings(db), "");
+  EXPECT_TRUE(db.Tables().empty());
+
+  // Reopened from the file: the catalog holds Jet's objects by name and
+  // Id, each system table at its definition page.
+  mdb::Database again = mdb::Database::Open(env, kPath);
+  const mdb::new_database::SystemObjects objects = mdb::new_database::SystemObjectsOf(db.format());
+  ASSERT_EQ(again.catalog().size(), objects.objects.size());
+  for (const auto& want : objects.objects) {
+    const auto it = std::find_if(again.catalog().begin(), again.catalog().end(),
+                                 [&](const mdb::CatalogEntry& e) { return e.name == want.name; });
+    ASSERT_NE(it, again.catalog().end()) << want.name;
+    EXPECT_EQ(it->parent_id, want.parent_id) << want.name;
+    EXPECT_EQ(it->type, want.type) << want.name;
+    if (want.id != 0) {
+      EXPECT_EQ(it->id, want.id) << want.name;
+    } else {
+      EXPECT_TRUE(it->system);
+      EXPECT_NO_THROW(again.OpenTable(want.name)) << want.name;
+    }
+  }
+  EXPECT_EQ(again.OpenTable("MSysObjects").definition().page, mdb::kCatalogPage);
+  EXPECT_EQ(again.OpenTable("MSysACEs").ReadAll().size(), objects.aces.size());
+  EXPECT_TRUE(again.OpenTable("MSysQueries").ReadAll().empty());
+}
+
+TEST_P(NewDatabase, MdbtoolsReadsIt) {
+  mdb::Database::Create(env, kPath, GetParam().version);
+  const std::string image = *env.FileBytes(kPath);
+  std::optional<std::string> tables = mdbtest::RunMdbTool("mdb-tables -1 -S", image);
+  if (!tables) GTEST_SKIP() << "mdbtools (mdb-tables, mdb-schema) is not installed";
+  for (const char* name : {"MSysObjects", "MSysACEs", "MSysQueries", "MSysRelationships"}) {
+    EXPECT_NE(tables->find(name), std::string::npos) << name << " not in:\n" << *tables;
+  }
+  EXPECT_EQ(*mdbtest::RunMdbTool("mdb-tables -1", image), "");
+  std::optional<std::string> schema = mdbtest::RunMdbTool("mdb-schema", image);
+  EXPECT_EQ(schema->find("CREATE TABLE"), std::string::npos) << *schema;
+}
+
+TEST_P(NewDatabase, RefusesAnExistingFile) {
+  env.PutFile(kPath, "not a database");
+  try {
+    mdb::Database::Create(env, kPath, GetParam().version);
+    ADD_FAILURE() << "an existing file was replaced";
+  } catch (const platform::Failure& f) {
+    EXPECT_EQ(f.number(), 3204) << f.what();
+  }
+  EXPECT_EQ(*env.FileBytes(kPath), "not a database");
+}
+
+TEST_P(NewDatabase, TakesTablesRowsAndColumnRules) {
+  {
+    mdb::Database db = mdb::Database::Create(env, kPath, GetParam().version);
+    mdb::TableSpec spec;
+    spec.name = "Presets";
+    spec.columns = {{.name = "Id", .type = mdb::ColumnType::kLong, .autonumber = true},
+                    {.name = "Name", .type = mdb::ColumnType::kText, .size = 30, .required = true},
+                    {.name = "Note", .type = mdb::ColumnType::kMemo, .allow_zero_length = true}};
+    spec.indexes = {{.name = "PrimaryKey", .columns = {{"Id", true}}, .primary = true},
+                    {.name = "Name", .columns = {{"Name", false}}, .unique = true}};
+    db.CreateTable(spec);
+    mdb::Table presets = db.OpenTable("Presets");
+    for (int i = 0; i < 300; ++i) {
+      presets.Insert({mdb::Null{}, mdb::Text{"Preset " + std::to_string(i)},
+                      mdb::Memo{std::string(i % 7 == 0 ? 3000 : i % 5, 'x')}});
+    }
+  }
+  mdb::Database db = mdb::Database::Open(env, kPath, mdb::Access::kReadWrite);
+  EXPECT_EQ(mdbtest::NewFindings(db), "");
+  ASSERT_EQ(db.Tables().size(), 1u);
+  mdb::Table presets = db.OpenTable("presets");
+  EXPECT_EQ(presets.ReadAll().size(), 300u);
+  // The column rules come back from the stored properties, also after a
+  // rename of the column.
+  db.RenameColumn("Presets", "Name", "Title");
+  presets = db.OpenTable("Presets");
+  const auto& columns = presets.definition().columns;
+  EXPECT_EQ(columns[1].name, "Title");
+  EXPECT_TRUE(columns[1].required);
+  EXPECT_FALSE(columns[1].allow_zero_length);
+  EXPECT_TRUE(columns[2].allow_zero_length);
+  EXPECT_FALSE(columns[2].required);
+  try {
+    presets.Insert({mdb::Null{}, mdb::Null{}, mdb::Null{}});
+    ADD_FAILURE() << "Null went into a required column";
+  } catch (const platform::Failure& f) {
+    EXPECT_EQ(f.number(), 3314) << f.what();
+  }
+  std::optional<std::string> tables = mdbtest::RunMdbTool("mdb-tables -1", *env.FileBytes(kPath));
+  if (!tables) GTEST_SKIP() << "mdbtools is not installed";
+  EXPECT_EQ(*tables, "Presets\n");
+  // mdbtools reads the rule from the stored properties too.
+  const std::string schema = *mdbtest::RunMdbTool("mdb-schema", *env.FileBytes(kPath));
+  const std::size_t title = schema.find("[Title]");
+  ASSERT_NE(title, std::string::npos) << schema;
+  EXPECT_NE(schema.substr(title, schema.find('\n', title) - title).find("NOT NULL"),
+            std::string::npos)
+      << schema;
+}
+
+// The layout Jet chose for adox_jet4.mdb, a database it created: page 1
+// (the free pages), the system tables' definitions from page 2 on and their
+// shared page of usage-map rows.
+TEST(NewDatabaseLayout, Jet4PagesAreTheOnesJetWrote) {
+  ORLIX_REQUIRE_DIR(testsupport::AccessDataDir());
+  platform::MemoryEnv env;
+  mdb::Database made = mdb::Database::Create(env, kPath, mdb::JetVersion::kJet4);
+  mdbtest::WritableCopy copy("adox_jet4.mdb");
+  mdb::Database jet = copy.Open(mdb::Access::kRead);
+  const std::uint32_t page_size = jet.format().page_size;
+  const std::string ours = *env.FileBytes(kPath);
+  const std::string theirs = copy.Bytes();
+  ASSERT_EQ(ours.size(), theirs.size());
+  EXPECT_TRUE(mdbtest::PageOf(ours, 1, page_size) == mdbtest::PageOf(theirs, 1, page_size));
+  for (const char* name : {"MSysObjects", "MSysACEs", "MSysQueries", "MSysRelationships"}) {
+    const mdb::TableDefinition a = made.OpenTable(name).definition();
+    const mdb::TableDefinition b = jet.OpenTable(name).definition();
+    EXPECT_EQ(a.page, b.page) << name;
+    EXPECT_EQ(a.owned_pages, b.owned_pages) << name;
+    EXPECT_EQ(a.free_space_pages, b.free_space_pages) << name;
+    ASSERT_EQ(a.physical_indexes.size(), b.physical_indexes.size()) << name;
+    for (std::size_t i = 0; i < a.physical_indexes.size(); ++i) {
+      EXPECT_EQ(a.physical_indexes[i].usage_map, b.physical_indexes[i].usage_map) << name;
+      EXPECT_EQ(a.physical_indexes[i].root_page, b.physical_indexes[i].root_page) << name;
+    }
+    ASSERT_EQ(a.long_value_maps.size(), b.long_value_maps.size()) << name;
+    for (std::size_t i = 0; i < a.long_value_maps.size(); ++i) {
+      EXPECT_EQ(a.long_value_maps[i].owned_pages, b.long_value_maps[i].owned_pages) << name;
+      EXPECT_EQ(a.long_value_maps[i].free_space_pages, b.long_value_maps[i].free_space_pages)
+          << name;
+    }
+    // The map page holds the usage-map rows of every system table.
+    const std::uint32_t maps = a.owned_pages.page;
+    EXPECT_TRUE(mdbtest::PageOf(ours, maps, page_size) == mdbtest::PageOf(theirs, maps, page_size))
+        << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, NewDatabase,
+                         ::testing::Values(Version{mdb::JetVersion::kJet3, "Jet3"},
+                                           Version{mdb::JetVersion::kJet4, "Jet4"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
