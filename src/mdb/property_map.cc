@@ -35,8 +35,8 @@ std::string DecodeBlockName(std::span<const std::byte> bytes, const Format& form
       std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
-constexpr std::uint16_t kTableBlock = 0x00;
 constexpr std::uint16_t kColumnBlock = 0x01;
+constexpr std::uint8_t kDdl = 0x01;
 constexpr std::uint8_t kYesNoType = 0x01;
 constexpr std::uint8_t kYes = 0x01;
 
@@ -57,44 +57,51 @@ std::vector<std::byte> NamePart(const Format& format, std::string_view name) {
   return part;
 }
 
-// A Yes/No property entry: length, DDL flag, type, name index, value.
+// The position of a property name in the names chunk; a name not listed yet
+// is added at the end.
+std::uint16_t NameIndex(std::vector<std::string_view>& names, std::string_view name) {
+  auto it = std::find(names.begin(), names.end(), name);
+  if (it == names.end()) it = names.insert(it, name);
+  return static_cast<std::uint16_t>(it - names.begin());
+}
+
+// A Yes/No property entry: length, DDL flag, type, name index, value length
+// and value.
 void AppendYes(std::vector<std::byte>& block, std::uint16_t name_index) {
   AppendU16(block, 9);
-  block.push_back(std::byte{0});
-  block.push_back(std::byte{kYesNoType});
+  AppendU8(block, kDdl);
+  AppendU8(block, kYesNoType);
   AppendU16(block, name_index);
   AppendU16(block, 1);
-  block.push_back(std::byte{kYes});
+  AppendU8(block, kYes);
 }
 
 }  // namespace
 
 std::vector<std::byte> NewTableProperties(const TableSpec& spec, const Format& format) {
-  const bool any = std::any_of(spec.columns.begin(), spec.columns.end(), [](const ColumnSpec& c) {
-    return c.required || c.allow_zero_length;
-  });
-  if (!any) return {};
-  constexpr std::uint16_t kRequired = 0;
-  constexpr std::uint16_t kAllowZeroLength = 1;
+  std::vector<std::string_view> names;
+  std::vector<std::vector<std::byte>> blocks;
+  for (const ColumnSpec& c : spec.columns) {
+    if (!c.required && !c.allow_zero_length) continue;
+    std::vector<std::byte> block = NamePart(format, c.name);
+    if (c.allow_zero_length) AppendYes(block, NameIndex(names, "AllowZeroLength"));
+    if (c.required) AppendYes(block, NameIndex(names, "Required"));
+    blocks.push_back(std::move(block));
+  }
+  if (blocks.empty()) return {};
+
   std::vector<std::byte> out;
   const std::string_view magic =
       format.jet4() ? std::string_view("MR2\0", 4) : std::string_view("KKD\0", 4);
   for (char c : magic) out.push_back(static_cast<std::byte>(c));
-  std::vector<std::byte> names;
-  for (std::string_view name : {"Required", "AllowZeroLength"}) {
+  std::vector<std::byte> names_chunk;
+  for (std::string_view name : names) {
     const std::vector<std::byte> encoded = EncodeName(format, name);
-    AppendU16(names, static_cast<std::uint16_t>(encoded.size()));
-    names.insert(names.end(), encoded.begin(), encoded.end());
+    AppendU16(names_chunk, static_cast<std::uint16_t>(encoded.size()));
+    names_chunk.insert(names_chunk.end(), encoded.begin(), encoded.end());
   }
-  AppendChunk(out, kNamesChunk, names);
-  AppendChunk(out, kTableBlock, NamePart(format, ""));
-  for (const ColumnSpec& c : spec.columns) {
-    if (!c.required && !c.allow_zero_length) continue;
-    std::vector<std::byte> block = NamePart(format, c.name);
-    if (c.required) AppendYes(block, kRequired);
-    if (c.allow_zero_length) AppendYes(block, kAllowZeroLength);
-    AppendChunk(out, kColumnBlock, block);
-  }
+  AppendChunk(out, kNamesChunk, names_chunk);
+  for (const std::vector<std::byte>& block : blocks) AppendChunk(out, kColumnBlock, block);
   return out;
 }
 

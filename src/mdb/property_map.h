@@ -25,10 +25,13 @@ std::optional<std::vector<std::byte>> RenamePropertyBlock(std::span<const std::b
                                                           std::string_view from,
                                                           std::string_view to);
 
-// The stored properties of a new table: a block per column whose Required
-// or AllowZeroLength is Yes (Jet's default is No and is not stored), after
-// the names chunk and an empty block of the table itself. Empty when no
-// column has either.
+// The stored properties of a new table, as Jet stores fields' properties set
+// before the table is appended: the names chunk (names in order of first
+// use), then a block per column whose AllowZeroLength or Required is Yes, in
+// column order, holding AllowZeroLength, then Required, each a Yes/No entry
+// (type 1, value 0x01) with the DDL flag set. Jet's default (No) is not
+// stored, and the table gets no block of its own (Jet adds one only when a
+// table property is set). Empty when no column has either.
 std::vector<std::byte> NewTableProperties(const TableSpec& spec, const Format& format);
 
 }  // namespace mdb

@@ -97,7 +97,8 @@ json Given(const json& dump) {
 }
 
 json Column(const std::string& name, const std::string& type, int size = 0) {
-  json column = {{"name", name}, {"type", type}, {"size", size}, {"nullable", true}};
+  json column = {
+      {"name", name}, {"type", type}, {"size", size}, {"nullable", true}, {"autonumber", false}};
   if (type == "Text" || type == "Memo") column["allow_zero_length"] = true;
   return column;
 }
@@ -114,9 +115,10 @@ json EveryTypeDump(const std::string& format) {
     three_pages += "line " + std::to_string(i) + "; ";
   }
   std::string non_latin = jet4 ? "Grüße Ωμέγα Кириллица €" : "Grüße àéîõü €™";
+  std::string short_non_latin = jet4 ? "Ωμέγα Жж €" : "àéîõü €™";  // fits 'short' (10)
   json columns = json::array({
       Column("id", "Long", 4),
-      Column("flag", "Boolean"),
+      Column("flag", "Boolean", 1),
       Column("b", "Byte", 1),
       Column("i", "Integer", 2),
       Column("c", "Currency", 8),
@@ -130,29 +132,31 @@ json EveryTypeDump(const std::string& format) {
       Column("ole", "OLE"),
       Column("guid", "Replication ID", 16),
   });
+  // Singles as the dump writes them: the shortest text that reads back as the float.
   json rows = json::array({
-      {1, true, 255, 32767, "922337203685477.5807", 3.4028234663852886e+38, 1.7976931348623157e+308,
+      {1, true, 255, 32767, "922337203685477.5807", 3.4028235e+38, 1.7976931348623157e+308,
        "9999-12-31T23:59:59", "", std::string(255, 'z'), "AAECAwQFBgcICQoLDA0ODw==", "", "",
        "{6B29FC40-CA47-1067-B31D-00DD010662DA}"},
-      {2, false, 0, -32768, "-922337203685477.5808", -1.17549435e-38, -4.9406564584124654e-324,
-       "1753-01-01T00:00:00", non_latin, non_latin, "", page_of_text, "AAEC",
+      {2, false, 0, -32768, "-922337203685477.5808", -1.1754944e-38, -4.9406564584124654e-324,
+       "1753-01-01T00:00:00", short_non_latin, non_latin, "", page_of_text, "AAEC",
        "{00000000-0000-0000-0000-000000000000}"},
       {3, false, 7, 0, "0.0001", 0.5, 0.1, "1899-12-30T12:00:00.500", "a\"b'c", "x",
        "/w==", three_pages, std::string(12000, 'A'), "{FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF}"},
       {4, false, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
        nullptr, nullptr, nullptr},
   });
+  // In the order the dump lists them: by name, letter case ignored.
   json indexes = json::array({
-      {{"name", "PrimaryKey"},
-       {"columns", json::array({{{"name", "id"}, {"ascending", true}}})},
-       {"primary", true},
-       {"unique", true},
-       {"ignore_nulls", false}},
       {{"name", "by_text"},
        {"columns", json::array({{{"name", "short"}, {"ascending", false}},
                                 {{"name", "i"}, {"ascending", true}}})},
        {"primary", false},
        {"unique", false},
+       {"ignore_nulls", false}},
+      {{"name", "PrimaryKey"},
+       {"columns", json::array({{{"name", "id"}, {"ascending", true}}})},
+       {"primary", true},
+       {"unique", true},
        {"ignore_nulls", false}},
   });
   return {
