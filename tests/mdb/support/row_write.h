@@ -47,13 +47,8 @@ inline std::size_t MovedRows(mdb::Database& db, const std::string& table_name) {
 inline std::set<std::string> FindingLines(mdb::Database& db) {
   std::set<std::string> lines;
   for (const mdb::Finding& f : mdb::CheckDatabase(db)) {
-    // A sample whose stored index count is below its keys stays so as rows
-    // come and go: the finding is the same whatever the numbers.
-    const std::string problem = f.kind == mdb::FindingKind::kIndexCount
-                                    ? f.problem.substr(0, f.problem.find(':'))
-                                    : f.problem;
     lines.insert(std::string(mdb::FindingKindName(f.kind)) + " " + f.object + " page " +
-                 std::to_string(f.page) + ": " + problem);
+                 std::to_string(f.page) + ": " + f.problem);
   }
   return lines;
 }
