@@ -2,7 +2,10 @@
 // when the table has stored properties, the name of the column's property
 // block in them.
 
+#include <algorithm>
 #include <chrono>
+#include <utility>
+#include <vector>
 
 #include "mdb/catalog_writer.h"
 #include "mdb/database.h"
@@ -38,6 +41,37 @@ void RenameInProperties(Table& objects, std::int32_t id, const Format& format,
   }
 }
 
+// Renames the column where relationships name it, on either side.
+void RenameInRelationships(Table& relationships, std::string_view table, std::string_view from,
+                           std::string_view to) {
+  const TableDefinition& def = relationships.definition();
+  const std::pair<const char*, const char*> sides[] = {
+      {"szObject", "szColumn"}, {"szReferencedObject", "szReferencedColumn"}};
+  std::vector<std::pair<RowPointer, Row>> changed;
+  relationships.Scan([&](RowPointer at, Row&& row) {
+    bool renamed = false;
+    for (const auto& [object_name, column_name] : sides) {
+      const std::optional<std::size_t> object = def.FindColumn(object_name);
+      const std::optional<std::size_t> column = def.FindColumn(column_name);
+      if (!object || !column) continue;
+      const Text* o = std::get_if<Text>(&row[*object]);
+      const Text* c = std::get_if<Text>(&row[*column]);
+      if (o && c && FoldName(o->utf8) == FoldName(table) && FoldName(c->utf8) == FoldName(from)) {
+        row[*column] = Text{std::string(to)};
+        renamed = true;
+      }
+    }
+    if (renamed) changed.emplace_back(at, std::move(row));
+  });
+  for (const auto& [at, row] : changed) relationships.Update(at, row);
+}
+
+bool HasTable(const std::vector<CatalogEntry>& catalog, std::string_view name) {
+  return std::any_of(catalog.begin(), catalog.end(), [&](const CatalogEntry& e) {
+    return e.kind == ObjectKind::kTable && e.name == name;
+  });
+}
+
 }  // namespace
 
 void Database::RenameColumn(std::string_view table, std::string_view from, std::string_view to) {
@@ -66,6 +100,10 @@ void Database::RenameColumn(std::string_view table, std::string_view from, std::
   WriteTableDefinition(*pager_, def);
   Table objects = OpenTable("MSysObjects");
   RenameInProperties(objects, id, format(), old_name, to);
+  if (HasTable(catalog_, "MSysRelationships")) {
+    Table relationships = OpenTable("MSysRelationships");
+    RenameInRelationships(relationships, entry.name, old_name, to);
+  }
   scope.Commit();
   Refresh();
 }

@@ -343,6 +343,28 @@ TEST(SchemaChangeRelated, ATableInARelationshipIsNotDeleted) {
   EXPECT_TRUE(copy.Bytes() == original);
 }
 
+TEST(SchemaChangeRelated, RenamingAColumnRenamesItInItsRelationships) {
+  ORLIX_REQUIRE_DIR(testsupport::AccessDataDir());
+  mdbtest::WritableCopy copy("indexTestV1997.mdb");
+  mdb::Database db = copy.Open();
+  const std::set<std::string> before = Findings(db);
+  db.RenameColumn("Table2", "ID", "Ident");        // referenced side
+  db.RenameColumn("Table1", "otherfk2", "Other");  // referencing side
+  EXPECT_EQ(NewFindings(db, before), "");
+  mdb::Table relationships = db.OpenTable("MSysRelationships");
+  const auto& def = relationships.definition();
+  std::set<std::string> pairs;
+  for (const mdb::Row& row : relationships.ReadAll()) {
+    auto text = [&](const char* column) {
+      return std::get<mdb::Text>(row[*def.FindColumn(column)]).utf8;
+    };
+    pairs.insert(text("szObject") + "." + text("szColumn") + ">" + text("szReferencedObject") +
+                 "." + text("szReferencedColumn"));
+  }
+  EXPECT_EQ(pairs,
+            (std::set<std::string>{"Table1.otherfk1>Table2.Ident", "Table1.Other>Table3.id"}));
+}
+
 TEST_P(SchemaChange, ConnectionsSeeEachOthersChanges) {
   ORLIX_REQUIRE_DIR(testsupport::AccessDataDir());
   mdbtest::WritableCopy copy(GetParam());

@@ -1,5 +1,5 @@
 // A new table's definition is laid out the way Access laid out sample
-// tables of the same columns and indexes; specs Jet would refuse are
+// tables of the same columns and indexes; descriptions Jet would refuse are
 // refused with the numbers DAO users know.
 
 #include "mdb/table_layout.h"
@@ -20,7 +20,7 @@
 
 namespace {
 
-// The spec a DAO program gives for a table Access wrote: columns in stored
+// The TableSpec a DAO program gives for a table Access wrote: columns in stored
 // order, indexes in the order of their numbers.
 mdb::TableSpec SpecOf(const std::string& name, const mdb::TableDefinition& def, bool jet4) {
   mdb::TableSpec spec;
