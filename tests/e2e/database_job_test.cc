@@ -255,6 +255,25 @@ TEST_F(DatabaseJob, SecondRunTakesTheLimitValuesOver) {
   EXPECT_EQ(Presets().Column("ID"), Numbers(1, 24));
 }
 
+// A unit of 15,000 generated rows: the table deleted and made anew on the
+// second run spans hundreds of pages, all of which must be accounted for.
+TEST_F(DatabaseJob, LargeUnitStaysConsistentAcrossRuns) {
+  tree.WriteSample(
+      {.machines = 10, .template_rows = 1500, .additional_fields = {"unit", "speed", "temp"}});
+  ASSERT_EQ(tree.Run("/EXTERNAL=SILENT"), 0) << tree.ErrorLogText();
+  SetField(tree.OcxDb(), "Line7_Param_1000", "max", 777.0);
+
+  EXPECT_EQ(tree.Run("/EXTERNAL=SILENT"), 0) << tree.ErrorLogText();
+  ExpectNoReports();
+  tree.ExpectFinishedJob();
+  const e2e::TableRows rows = Presets();
+  ASSERT_EQ(rows.rows.size(), 15000u);
+  EXPECT_EQ(rows.At(14999, "ID"), "15000");
+  EXPECT_EQ(rows.At(14999, "var_name"), "Line10_Nozzle_Param_1500");
+  EXPECT_EQ(Field("Line7_Param_1000", "max"), "777");
+  EXPECT_EQ(Field("Line8_Param_1000", "max"), "1000");
+}
+
 // --- Which machines get rows -------------------------------------------------
 
 TEST_F(DatabaseJob, StandaloneRunServesTheMachinesOfTheForMachineEntries) {
