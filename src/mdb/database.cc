@@ -113,7 +113,8 @@ void Table::Refresh() {
   if (generation_ == db_->pager().generation()) return;
   definition_ = ReadTableDefinition(db_->pager(), db_->text(), definition_.page);
   ReadColumnProperties(db_->pager(), db_->text(), definition_);
-  generation_ = db_->pager().generation();
+  // Read from changes not yet committed: read again once they are settled.
+  generation_ = db_->pager().pending() ? kUnknownGeneration : db_->pager().generation();
 }
 
 void Table::Scan(const std::function<void(RowPointer, Row&&)>& visit) {

@@ -123,13 +123,18 @@ class Table {
 
   // Reads the definition again when the file changed since it was read.
   void Refresh();
+
  private:
   friend class Database;
   Table(Database& db, std::string name, TableDefinition definition)
       : db_(&db),
         name_(std::move(name)),
         definition_(std::move(definition)),
-        generation_(db.pager().generation()) {}
+        generation_(db.pager().pending() ? kUnknownGeneration : db.pager().generation()) {}
+
+  static constexpr std::uint64_t kUnknownGeneration = ~std::uint64_t{0};
+  // Takes the definition a change of this table left.
+  void Adopt(TableDefinition changed);
 
   Database* db_;
   std::string name_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "mdb/little_endian.h"
+#include "mdb/page_kind.h"
 #include "mdb/usage_map.h"
 
 namespace mdb {
@@ -26,23 +27,6 @@ bool TestBit(std::span<const std::byte> bits, std::size_t index) {
   return (static_cast<std::uint8_t>(bits[index / 8]) & (1u << (index % 8))) != 0;
 }
 
-// Moves an inline map's range so that it reaches `page`: the new range
-// starts half a map before it, the bits it shares with the old range are
-// kept and the new bits beyond the old range are set (pages not yet used).
-void AdvanceInlineRange(std::span<std::byte> row, std::uint32_t page) {
-  auto bits = row.subspan(kInlineHeader);
-  const std::uint32_t capacity = static_cast<std::uint32_t>(bits.size() * 8);
-  const std::uint32_t old_first = LoadU32(row, 1);
-  const std::uint32_t old_end = old_first + capacity;
-  const std::uint32_t new_first = (page - std::min(page, capacity / 2)) / 8 * 8;
-  std::vector<bool> kept(capacity, true);
-  for (std::uint32_t p = new_first; p < new_first + capacity; ++p) {
-    if (p >= old_first && p < old_end) kept[p - new_first] = TestBit(bits, p - old_first);
-  }
-  StoreU32(row, 1, new_first);
-  for (std::uint32_t i = 0; i < capacity; ++i) PutBit(bits, i, kept[i]);
-}
-
 void PutReferenceBit(Pager& pager, std::span<std::byte> row, std::uint32_t page, bool on) {
   const std::uint32_t per_page = PagesPerUsageMapPage(pager.format());
   const std::size_t at = 1 + std::size_t{page / per_page} * 4;
@@ -52,6 +36,37 @@ void PutReferenceBit(Pager& pager, std::span<std::byte> row, std::uint32_t page,
   if (map_page == 0) return;
   PageBuffer& buffer = pager.Modify(map_page);
   PutBit(std::span<std::byte>(buffer).subspan(kMapPageHeader), page % per_page, on);
+}
+
+// Turns the inline map into a reference map when the file outgrows its
+// range (`page` is the page being taken), so that every page freed later
+// is offered again. While the map names no bitmap page every page counts as
+// used, so the bitmap page the pager gives for it is appended to the file.
+// Its bits are the free pages of the file and every page past its end.
+void PromoteToReference(Pager& pager, std::uint32_t page) {
+  std::vector<std::uint32_t> free;
+  {
+    std::span<std::byte> row = ModifyUsageMapRow(pager, kGlobalUsageMap);
+    const std::uint32_t first = LoadU32(row, 1);
+    const auto bits = row.subspan(kInlineHeader);
+    for (std::uint32_t i = 0; i < bits.size() * 8; ++i) {
+      const std::uint32_t p = first + i;
+      if (TestBit(bits, i) && p < pager.page_count() && p != page) free.push_back(p);
+    }
+    std::fill(row.begin(), row.end(), std::byte{0});
+    row[0] = std::byte{static_cast<std::uint8_t>(UsageMapKind::kReference)};
+  }
+  const std::uint32_t bitmap_page = pager.Allocate();
+  PageBuffer& bitmap = pager.Modify(bitmap_page);
+  bitmap[0] = std::byte{static_cast<std::uint8_t>(PageKind::kUsageMap)};
+  bitmap[1] = std::byte{0x01};
+  const auto bits = std::span<std::byte>(bitmap).subspan(kMapPageHeader);
+  const std::uint32_t per_page = PagesPerUsageMapPage(pager.format());
+  for (std::uint32_t p : free) {
+    if (p < per_page) PutBit(bits, p, true);
+  }
+  for (std::uint32_t p = pager.page_count(); p < per_page; ++p) PutBit(bits, p, true);
+  StoreU32(ModifyUsageMapRow(pager, kGlobalUsageMap), 1, bitmap_page);
 }
 
 }  // namespace
@@ -70,8 +85,8 @@ void MarkPageUsed(Pager& pager, std::uint32_t page) {
   const std::uint32_t first = LoadU32(row, 1);
   const std::size_t capacity = (row.size() - kInlineHeader) * 8;
   if (page < first) return;  // counts as used already
-  if (page - first >= capacity) AdvanceInlineRange(row, page);
-  PutBit(row.subspan(kInlineHeader), page - LoadU32(row, 1), false);
+  if (page - first >= capacity) return PromoteToReference(pager, page);
+  PutBit(row.subspan(kInlineHeader), page - first, false);
 }
 
 void MarkPageFree(Pager& pager, std::uint32_t page) {

@@ -19,8 +19,9 @@ inline constexpr RowPointer kGlobalUsageMap{1, 0};
 std::optional<std::uint32_t> FindFreePage(Pager& pager);
 
 // Records (pending in the pager) that a page is now in use. A page past an
-// inline map's range moves the range forward; the pages that fall before
-// the new start are no longer offered (a few free pages left unused).
+// inline map's range turns the map into a reference map (one bitmap page,
+// appended to the file, covering the first pages the format's bitmap page
+// holds), so that no free page is lost when the file grows.
 void MarkPageUsed(Pager& pager, std::uint32_t page);
 
 // Records that a page is free again; a page the map cannot express stays

@@ -148,6 +148,13 @@ std::vector<std::byte> CurrentRow(Pager& pager, const TableDefinition& table, Ro
 
 }  // namespace
 
+void Table::Adopt(TableDefinition changed) {
+  definition_ = std::move(changed);
+  // Inside an operation of the caller's the change is not in the file yet and
+  // may still be discarded: read the definition again next time.
+  generation_ = db_->pager().pending() ? kUnknownGeneration : db_->pager().generation();
+}
+
 RowPointer Table::Insert(const Row& row) {
   Refresh();
   Pager& pager = db_->pager();
@@ -164,8 +171,7 @@ RowPointer Table::Insert(const Row& row) {
   ++table.row_count;
   WriteTableCounters(pager, table);
   scope.Commit();
-  definition_ = std::move(table);
-  generation_ = pager.generation();
+  Adopt(std::move(table));
   return at;
 }
 
@@ -189,8 +195,7 @@ void Table::Update(RowPointer at, const Row& row) {
   AddRowToIndexes(pager, db_->header(), table, stored, at);
   WriteTableCounters(pager, table);
   scope.Commit();
-  definition_ = std::move(table);
-  generation_ = pager.generation();
+  Adopt(std::move(table));
 }
 
 void Table::Delete(RowPointer at) {
@@ -208,8 +213,7 @@ void Table::Delete(RowPointer at) {
   if (table.row_count > 0) --table.row_count;
   WriteTableCounters(pager, table);
   scope.Commit();
-  definition_ = std::move(table);
-  generation_ = pager.generation();
+  Adopt(std::move(table));
 }
 
 }  // namespace mdb

@@ -123,6 +123,27 @@ class DatabaseJob : public ::testing::Test {
     return "";
   }
 
+  // No failure report, no box, nothing for the service-pack log.
+  void ExpectNoReports() const {
+    EXPECT_EQ(tree.ErrorLogText(), "");
+    EXPECT_TRUE(tree.Boxes().empty());
+    EXPECT_EQ(tree.ServicePackLogText(), "");
+  }
+
+  // Silent runs: no box, and one service-pack entry for each error-log line.
+  void ExpectSilentReports() const {
+    EXPECT_TRUE(tree.Boxes().empty());
+    const auto count = [](const std::string& text, const std::string& what) {
+      std::size_t n = 0;
+      for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+      return n;
+    };
+    const std::string log = tree.ErrorLogText();
+    EXPECT_GT(count(log, "\r\n"), 0u);
+    EXPECT_EQ(count(tree.ServicePackLogText(), "! Fault 316_Orlix_Config: Unexpected error!"),
+              count(log, "\r\n"));
+  }
+
   std::string FatalBoxText() const {
     return "Unexpected error!\n\r" + std::string(kProgramError) + "\n\rError logged to \n\r" +
            Upper(tree.ErrorLog());
@@ -234,6 +255,25 @@ TEST_F(DatabaseJob, SecondRunTakesTheLimitValuesOver) {
   EXPECT_EQ(Presets().Column("ID"), Numbers(1, 24));
 }
 
+// A unit of 15,000 generated rows: the table deleted and made anew on the
+// second run spans hundreds of pages, all of which must be accounted for.
+TEST_F(DatabaseJob, LargeUnitStaysConsistentAcrossRuns) {
+  tree.WriteSample(
+      {.machines = 10, .template_rows = 1500, .additional_fields = {"unit", "speed", "temp"}});
+  ASSERT_EQ(tree.Run("/EXTERNAL=SILENT"), 0) << tree.ErrorLogText();
+  SetField(tree.OcxDb(), "Line7_Param_1000", "max", 777.0);
+
+  EXPECT_EQ(tree.Run("/EXTERNAL=SILENT"), 0) << tree.ErrorLogText();
+  ExpectNoReports();
+  tree.ExpectFinishedJob();
+  const e2e::TableRows rows = Presets();
+  ASSERT_EQ(rows.rows.size(), 15000u);
+  EXPECT_EQ(rows.At(14999, "ID"), "15000");
+  EXPECT_EQ(rows.At(14999, "var_name"), "Line10_Nozzle_Param_1500");
+  EXPECT_EQ(Field("Line7_Param_1000", "max"), "777");
+  EXPECT_EQ(Field("Line8_Param_1000", "max"), "1000");
+}
+
 // --- Which machines get rows -------------------------------------------------
 
 TEST_F(DatabaseJob, StandaloneRunServesTheMachinesOfTheForMachineEntries) {
@@ -245,7 +285,7 @@ TEST_F(DatabaseJob, StandaloneRunServesTheMachinesOfTheForMachineEntries) {
   const e2e::TableRows rows = Presets();
   EXPECT_EQ(rows.Column("ID"), Numbers(1, 24));
   EXPECT_EQ(rows.Column("var_name"), SampleVarNames({"Line1", "Line3"}, false));
-  EXPECT_TRUE(tree.Boxes().empty());
+  ExpectNoReports();
   tree.ExpectFinishedJob();
 }
 
@@ -324,7 +364,7 @@ TEST_P(NameFormSwitch, PreviousNamesAreBroughtToTheNewFormAndMatch) {
   tree.Put("parameter/Program.ini", ProgramIni(2, !first_studio));
 
   EXPECT_EQ(tree.Run(), 0) << tree.ErrorLogText();
-  EXPECT_EQ(tree.ErrorLogText(), "");
+  ExpectNoReports();
   EXPECT_EQ(Presets().Column("var_name"), SampleVarNames({"Line1", "Line2"}, !first_studio));
   EXPECT_EQ(Field(VarName("Line1", "Speed", 1, !first_studio), "max"), "260");
   EXPECT_EQ(Field(VarName("Line2", "Bead_Length", 3, !first_studio), "min"), "75");
@@ -341,6 +381,7 @@ TEST_F(DatabaseJob, LegacyCategorieFieldIsRenamedAndItsRowsMatch) {
   SetField(tree.OcxDb(), "Line1_Glue_Pressure", "max", 50.0);
 
   EXPECT_EQ(tree.Run(), 0) << tree.ErrorLogText();
+  ExpectNoReports();
   EXPECT_EQ(Field("Line1_Glue_Pressure", "max"), "50");
   EXPECT_EQ(Presets().At(0, "category_id"), "1");
   tree.ExpectFinishedJob();
@@ -513,6 +554,7 @@ TEST_F(DatabaseJob, TemplateRowsAreTakenInAscendingIdAndNumberedAfresh) {
     rows[2][kIdColumn] = std::int32_t{7};
   });
   EXPECT_EQ(tree.Run(), 0) << tree.ErrorLogText();
+  ExpectNoReports();
   const e2e::TableRows rows = Presets();
   EXPECT_EQ(rows.Column("ID"), Numbers(1, 3));
   EXPECT_EQ(rows.Column("var_name"),
@@ -534,6 +576,7 @@ TEST_F(DatabaseJob, DuplicateMatchesGiveTheValuesToTheFirstRebuiltRowOnly) {
   });
 
   EXPECT_EQ(tree.Run(), 0) << tree.ErrorLogText();
+  ExpectNoReports();
   // Both previous rows match both rebuilt rows; each writes the first.
   EXPECT_EQ(Presets().Column("max"), (std::vector<std::string>{"222", "180"}));
   tree.ExpectFinishedJob();
@@ -557,6 +600,7 @@ TEST_P(PartOutsideTheRange, IsReportedForEachRowAndTheRunGoesOn) {
     parts.push_back(line.substr(line.find(": part ") + 2, 7));
   }
   EXPECT_EQ(parts, (std::vector<std::string>{"part 51", "part 51", "part 0 ", "part 0 "}));
+  if (silent) ExpectSilentReports();
   const auto boxes = tree.Boxes();
   EXPECT_EQ(boxes.size(), silent ? 0u : 4u);
   for (const auto& box : boxes) {
@@ -580,6 +624,7 @@ TEST_F(DatabaseJob, TemplateOfMoreThan32767RowsIsAnOverflow) {
       log.starts_with("Fehler in 316_Orlix / 316_Orlix_Config / CreateRecordSets (Nr. 6) :"))
       << log;
   EXPECT_EQ(log.find("\r\n") + 2, log.size()) << log;
+  ExpectSilentReports();
   EXPECT_TRUE(Presets().rows.empty());
   tree.ExpectFinishedJob();
 }
@@ -599,6 +644,7 @@ TEST_F(DatabaseJob, ReadOnlySourceDatabaseIsReportedAndStaysAsItWas) {
   const std::string first_line = log.substr(0, log.find("\r\n"));
   EXPECT_TRUE(first_line.starts_with("Fehler in 316_Orlix / ")) << first_line;
   EXPECT_NE(first_line.find(" / WorkOnMDB (Nr. 3027) :"), std::string::npos) << log;
+  ExpectSilentReports();
   EXPECT_EQ(ProjectTree::ReadFile(tree.SourceDb()), source_before);
   EXPECT_EQ(Identify(tree.SourceDb()), identity_before);
   tree.ExpectFinishedJob();
@@ -617,6 +663,7 @@ TEST_F(DatabaseJob, FailedCopyLeavesTheOcxDatabaseAsItWas) {
   EXPECT_TRUE(log.starts_with("Fehler in 316_Orlix / ")) << log;
   EXPECT_NE(log.find(" / WorkOnMDB (Nr. 70) :"), std::string::npos) << log;
   EXPECT_EQ(log.find("\r\n") + 2, log.size()) << log;
+  ExpectSilentReports();
   EXPECT_EQ(ProjectTree::ReadFile(tree.OcxDb()), ocx_before);
   // The rebuild itself went through, and no temporary file was left behind.
   EXPECT_EQ(Field("Line1_Delay", "max"), "150");

@@ -14,6 +14,7 @@
 #include "mdb/free_pages.h"
 #include "mdb/new_database_objects.h"
 #include "mdb/usage_map.h"
+#include "mdb/usage_map_rows.h"
 #include "platform/error.h"
 #include "platform/memory_env.h"
 #include "support/mdbtools_run.h"
@@ -179,6 +180,39 @@ TEST_P(NewDatabase, WideTableSpreadsItsMapsOverPages) {
   const auto free_in_file = std::count_if(free.pages.begin(), free.pages.end(),
                                           [&](std::uint32_t p) { return p < pages; });
   EXPECT_EQ(static_cast<std::uint32_t>(free_in_file), pages - empty_pages);
+}
+
+// A table of more data pages than an inline usage map reaches keeps them in
+// a map of usage-map pages; deleting it frees those too.
+TEST_P(NewDatabase, LargeTableWithAReferenceMapIsDeletedWhole) {
+  mdb::Database db = mdb::Database::Create(env, kPath, GetParam().version);
+  const std::uint32_t empty_pages = db.pager().page_count();
+  mdb::TableSpec spec;
+  spec.name = "Large";
+  for (int i = 0; i < 7; ++i) {
+    spec.columns.push_back(
+        {.name = "Data" + std::to_string(i), .type = mdb::ColumnType::kBinary, .size = 255});
+  }
+  db.CreateTable(spec);
+  mdb::Table large = db.OpenTable("Large");
+  const mdb::Row row(7, mdb::Binary{std::vector<std::byte>(250, std::byte{0x42})});
+  const std::uint32_t reach = db.format().usage_map_inline_bytes * 8;
+  while (db.pager().page_count() < empty_pages + reach + 20) large.Insert(row);
+  EXPECT_EQ(mdb::ReadUsageMap(db.pager(), large.definition().owned_pages, 0).kind,
+            mdb::UsageMapKind::kReference);
+  EXPECT_EQ(mdbtest::NewFindings(db), "");
+  const std::uint32_t pages = db.pager().page_count();
+  db.DeleteTable("Large");
+  EXPECT_EQ(mdbtest::NewFindings(db), "");
+  const mdb::UsageMap free = mdb::ReadUsageMap(db.pager(), mdb::kGlobalUsageMap, 1);
+  const auto free_in_file = std::count_if(free.pages.begin(), free.pages.end(),
+                                          [&](std::uint32_t p) { return p < pages; });
+  // The file outgrew the inline free-page map: it became a reference map,
+  // whose bitmap page stays in use.
+  const std::size_t global_bitmaps =
+      mdb::UsageMapBitmapPages(db.pager(), mdb::kGlobalUsageMap, 1).size();
+  EXPECT_EQ(global_bitmaps, 1u);
+  EXPECT_EQ(static_cast<std::uint32_t>(free_in_file), pages - empty_pages - global_bitmaps);
 }
 
 // The layout Jet chose for adox_jet4.mdb, a database it created: page 1

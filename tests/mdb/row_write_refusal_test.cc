@@ -9,6 +9,7 @@
 #include <string>
 
 #include "mdb/errors.h"
+#include "mdb/write_scope.h"
 #include "support/row_write.h"
 #include "support/write_copy.h"
 
@@ -261,5 +262,34 @@ TEST(RowWriteRefusal, ReadOnlyDatabaseRefusesEveryChange) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, RowWriteRefusal, ::testing::ValuesIn(Refusals()),
                          [](const auto& info) { return info.param.name; });
+
+}  // namespace
+
+namespace {
+
+// Row changes inside a larger operation of the caller's that is then
+// dropped: nothing reaches the file and the table forgets them too.
+TEST(RowWriteRefusal, ChangesOfADiscardedOuterOperationLeaveNoTrace) {
+  ORLIX_REQUIRE_DIR(testsupport::AccessDataDir());
+  mdbtest::WritableCopy copy("testV2000.mdb");
+  mdb::Database db = copy.Open();
+  mdb::Table table = db.OpenTable("Table3");
+  const std::string before = copy.Bytes();
+  const mdb::TableDefinition definition = table.definition();
+  {
+    mdb::WriteScope outer(db.pager());
+    table.Insert(mdbtest::NullRow(table));
+    table.Insert(mdbtest::NullRow(table));
+    EXPECT_EQ(table.ReadAll().size(), definition.row_count + 2);
+  }
+  EXPECT_TRUE(copy.Bytes() == before);
+  EXPECT_EQ(table.ReadAll().size(), definition.row_count);
+  EXPECT_EQ(table.definition().row_count, definition.row_count);
+  EXPECT_EQ(table.definition().next_autonumber, definition.next_autonumber);
+  // The next number is the one the dropped inserts did not keep.
+  const mdb::RowPointer at = table.Insert(mdbtest::NullRow(table));
+  EXPECT_EQ(table.ReadRow(at)->at(0),
+            mdb::Value{static_cast<std::int32_t>(definition.next_autonumber + 1)});
+}
 
 }  // namespace

@@ -147,9 +147,11 @@ TEST_F(PagerWrite, AReleasedPageIsBlankAndGivenOutAgain) {
   }
 }
 
-// An inline global map covers 512 pages (Jet 4); growing past it moves its
-// range, and no page in use may ever be offered as free.
-TEST_F(PagerWrite, GrowingPastTheGlobalMapRangeKeepsUsedPagesUsed) {
+// An inline global map covers 512 pages (Jet 4); growing past it turns it
+// into a reference map (its bitmap page taken from the end of the file):
+// no page in use is ever offered as free, and pages freed anywhere are
+// offered again.
+TEST_F(PagerWrite, GrowingPastTheGlobalMapRangeKeepsEveryPage) {
   WritableCopy copy("empty2000.mdb");
   auto pager = mdb::Database::OpenPager(copy.env, WritableCopy::kPath, mdb::Access::kReadWrite);
   std::uint32_t last = 0;
@@ -158,14 +160,16 @@ TEST_F(PagerWrite, GrowingPastTheGlobalMapRangeKeepsUsedPagesUsed) {
     for (int i = 0; i < 700; ++i) last = pager->Allocate();
     scope.Commit();
   }
-  EXPECT_EQ(last, 24u + 699u);
+  EXPECT_EQ(last, 24u + 700u);  // one page more: the map's bitmap page
   auto reopened = mdb::Database::OpenPager(copy.env, WritableCopy::kPath, mdb::Access::kReadWrite);
   EXPECT_EQ(mdb::FindFreePage(*reopened), std::nullopt);
   mdb::WriteScope scope(*reopened);
   reopened->Release(700);
-  EXPECT_EQ(mdb::FindFreePage(*reopened), 700u);
+  reopened->Release(30);
+  EXPECT_EQ(mdb::FindFreePage(*reopened), 30u);
+  EXPECT_EQ(reopened->Allocate(), 30u);
   EXPECT_EQ(reopened->Allocate(), 700u);
-  EXPECT_EQ(reopened->Allocate(), 724u);
+  EXPECT_EQ(reopened->Allocate(), 725u);
 }
 
 TEST_F(PagerWrite, AReadOnlyFileRefusesEveryChangeWith3027) {
