@@ -33,6 +33,29 @@ std::optional<ColumnType> ColumnTypeFromCode(std::uint8_t code) {
   return std::nullopt;
 }
 
+std::uint16_t FixedTypeSize(ColumnType type) {
+  switch (type) {
+    case ColumnType::kBoolean:
+    case ColumnType::kByte:
+      return 1;
+    case ColumnType::kInteger:
+      return 2;
+    case ColumnType::kLong:
+    case ColumnType::kSingle:
+      return 4;
+    case ColumnType::kCurrency:
+    case ColumnType::kDouble:
+    case ColumnType::kDateTime:
+      return 8;
+    case ColumnType::kGuid:
+      return 16;
+    case ColumnType::kDecimal:
+      return 17;
+    default:
+      return 0;
+  }
+}
+
 std::string_view ColumnTypeName(ColumnType type) {
   for (const auto& [t, name] : kNames) {
     if (t == type) return name;

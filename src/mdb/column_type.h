@@ -35,6 +35,10 @@ std::string_view ColumnTypeName(ColumnType type);
 // The type for a name as ColumnTypeName spells it.
 std::optional<ColumnType> ColumnTypeFromName(std::string_view name);
 
+// The bytes a column of a fixed-size type declares (Boolean 1, though its
+// value lives in the null mask), or 0 for Text, Binary, Memo and OLE.
+std::uint16_t FixedTypeSize(ColumnType type);
+
 // True for the long-value types whose data lies outside the row.
 inline bool IsLongValue(ColumnType type) {
   return type == ColumnType::kMemo || type == ColumnType::kOle;

@@ -7,27 +7,10 @@
 namespace mdb {
 
 std::size_t FixedFieldSize(const ColumnDefinition& column) {
-  switch (column.type) {
-    case ColumnType::kBoolean:
-      return 0;
-    case ColumnType::kByte:
-      return 1;
-    case ColumnType::kInteger:
-      return 2;
-    case ColumnType::kLong:
-    case ColumnType::kSingle:
-      return 4;
-    case ColumnType::kCurrency:
-    case ColumnType::kDouble:
-    case ColumnType::kDateTime:
-      return 8;
-    case ColumnType::kGuid:
-      return 16;
-    case ColumnType::kDecimal:
-      return 17;
-    default:
-      return column.length;
-  }
+  // A Yes/No value is its bit in the null mask.
+  if (column.type == ColumnType::kBoolean) return 0;
+  std::uint16_t size = FixedTypeSize(column.type);
+  return size != 0 ? size : column.length;
 }
 
 namespace {

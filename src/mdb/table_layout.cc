@@ -16,29 +16,6 @@ constexpr std::uint8_t kCompressedUnicode = 0x01;
 // Jet 4 sets this bit in the flags of every index B-tree it writes.
 constexpr std::uint8_t kJet4IndexMark = 0x80;
 
-// Stored bytes of a fixed-size type (Boolean lives in the null mask).
-std::uint16_t FixedSize(ColumnType type) {
-  switch (type) {
-    case ColumnType::kBoolean:
-    case ColumnType::kByte:
-      return 1;
-    case ColumnType::kInteger:
-      return 2;
-    case ColumnType::kLong:
-    case ColumnType::kSingle:
-      return 4;
-    case ColumnType::kCurrency:
-    case ColumnType::kDouble:
-    case ColumnType::kDateTime:
-      return 8;
-    case ColumnType::kGuid:
-      return 16;
-    case ColumnType::kDecimal:
-      return 17;
-    default:
-      return 0;
-  }
-}
 
 bool IsVariable(ColumnType type) {
   return type == ColumnType::kText || type == ColumnType::kBinary || IsLongValue(type);
@@ -69,9 +46,9 @@ ColumnDefinition MakeColumn(const ColumnSpec& c, std::uint16_t number, const For
   column.row_number = number;
   column.flags = column_flag::kNullable;
   if (!IsVariable(c.type)) {
-    if (FixedSize(c.type) == 0) RefuseSpec("The column '" + c.name + "' has no storable type.");
+    if (FixedTypeSize(c.type) == 0) RefuseSpec("The column '" + c.name + "' has no storable type.");
     column.flags |= column_flag::kFixedLength;
-    column.length = FixedSize(c.type);
+    column.length = FixedTypeSize(c.type);
   } else {
     column.length = VariableLength(c, format);
   }
