@@ -1,8 +1,6 @@
 // Database::CreateTable: a new local table with its storage, catalog row
 // and access-control rows, in one write operation.
 
-#include <chrono>
-
 #include "mdb/catalog_writer.h"
 #include "mdb/database.h"
 #include "mdb/errors.h"
@@ -11,6 +9,7 @@
 #include "mdb/table_layout.h"
 #include "mdb/table_storage.h"
 #include "mdb/write_scope.h"
+#include "platform/system_clock.h"
 
 namespace mdb {
 namespace {
@@ -50,7 +49,7 @@ void Database::CreateTable(const TableSpec& spec) {
   object.parent_id = container;
   object.name = spec.name;
   object.type = kTableObjectType;
-  object.date = OleDateOf(std::chrono::system_clock::now());
+  object.date = OleDateOf(platform::SystemNow());
   object.owner = DatabaseOwner(objects);
   object.properties = NewTableProperties(spec, format());
   objects.Insert(CatalogRow(objects.definition(), object));

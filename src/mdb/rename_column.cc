@@ -3,7 +3,6 @@
 // block in them.
 
 #include <algorithm>
-#include <chrono>
 #include <utility>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "mdb/table_definition_writer.h"
 #include "mdb/table_layout.h"
 #include "mdb/write_scope.h"
+#include "platform/system_clock.h"
 
 namespace mdb {
 namespace {
@@ -35,7 +35,7 @@ void RenameInProperties(Table& objects, std::int32_t id, const Format& format,
     if (!renamed) continue;
     (*row)[*props] = Ole{std::move(*renamed)};
     if (std::optional<std::size_t> updated = def.FindColumn("DateUpdate")) {
-      (*row)[*updated] = Date{OleDateOf(std::chrono::system_clock::now())};
+      (*row)[*updated] = Date{OleDateOf(platform::SystemNow())};
     }
     objects.Update(at, *row);
   }

@@ -33,6 +33,7 @@
 #include "platform/posix_dialog.h"
 #include "platform/posix_file.h"
 #include "platform/posix_io.h"
+#include "platform/system_clock.h"
 
 extern char** environ;
 
@@ -323,7 +324,7 @@ class PosixEnv : public Env {
     return pending;
   }
 
-  std::chrono::system_clock::time_point Now() override { return std::chrono::system_clock::now(); }
+  std::chrono::system_clock::time_point Now() override { return SystemNow(); }
 
  private:
   int Answer(std::string_view text, std::string_view title, int flags) {

@@ -10,6 +10,7 @@
 #include "platform/env.h"
 #include "platform/file_time.h"
 #include "platform/message_box_rules.h"
+#include "platform/system_clock.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -504,7 +505,7 @@ class WindowsEnv : public Env {
     return pending;
   }
 
-  std::chrono::system_clock::time_point Now() override { return std::chrono::system_clock::now(); }
+  std::chrono::system_clock::time_point Now() override { return SystemNow(); }
 
  private:
   int Answer(std::string_view text, std::string_view title, int flags) {
