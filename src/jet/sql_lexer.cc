@@ -77,6 +77,7 @@ bool IsReservedWord(std::string_view word) {
 
 std::vector<Token> Tokenize(std::string_view sql) {
   std::vector<Token> tokens;
+  tokens.reserve(sql.size() / 4 + 1);
   std::size_t pos = 0;
   while (true) {
     while (pos < sql.size() && IsBlank(sql[pos])) ++pos;
