@@ -41,14 +41,15 @@ Recordset TableRecordset(const std::shared_ptr<Connection>& connection, FileStat
 
 Recordset QueryRecordset(const std::shared_ptr<Connection>& connection, FileState& file,
                          std::string_view sql) {
-  sql::SelectStatement statement = sql::ParseSelect(sql);
-  std::shared_ptr<CachedTable> table = file.Table(statement.table, kSource);
-  sql::BoundQuery query = sql::Bind(std::move(statement), table->table.definition().columns);
-  std::vector<mdb::RowPointer> rows = RunQuery(query, file.Snapshot(*table));
+  QueryPlans::Planned planned =
+      file.plans().Plan(sql, [&](std::string_view name) { return file.Table(name, kSource); });
+  const sql::BoundQuery& query = *planned.query;
+  std::vector<mdb::RowPointer> rows = RunQuery(query, file.Snapshot(*planned.table));
   std::vector<FieldBinding> fields;
-  for (sql::OutputField& f : query.fields) fields.push_back({std::move(f.name), f.column});
+  fields.reserve(query.fields.size());
+  for (const sql::OutputField& f : query.fields) fields.push_back({f.name, f.column});
   return RecordsetFactory::Make(std::make_unique<RecordsetState>(
-      connection, std::move(table), std::move(fields), std::move(rows)));
+      connection, std::move(planned.table), std::move(fields), std::move(rows)));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "jet/query_plans.h"
 #include "jet/table_snapshot.h"
 #include "mdb/database.h"
 #include "platform/env.h"
@@ -40,6 +41,8 @@ class FileState {
 
   // The local table of a name, letter case ignored (3078 when there is none).
   std::shared_ptr<CachedTable> Table(std::string_view name, std::string_view source);
+  // Bound statements kept for reuse on this file.
+  QueryPlans& plans() { return plans_; }
   // The table's rows, read on first use.
   TableSnapshot& Snapshot(CachedTable& table);
 
@@ -69,6 +72,7 @@ class FileState {
   mdb::Database db_;
   std::uint64_t generation_ = 0;                                // the pager's, as of our last look
   std::map<std::string, std::shared_ptr<CachedTable>> tables_;  // by folded name
+  QueryPlans plans_;
 };
 
 }  // namespace jet

@@ -23,11 +23,9 @@ class Binder {
       ThrowDao(dao_error::kTooFewParameters, dao_source::kDatabase,
                "Too few parameters. Expected " + std::to_string(unknown_.size()) + ".");
     }
-    if (statement_.where) {
-      if (!IsLogical(ClassOfNode(*statement_.where))) ThrowMismatch();
-      CollectEqualities(*statement_.where, query);
-    }
+    if (statement_.where && !IsLogical(ClassOfNode(*statement_.where))) ThrowMismatch();
     query.statement = std::move(statement_);
+    CollectRequiredTerms(query);
     return query;
   }
 
@@ -113,34 +111,40 @@ class Binder {
     return ValueClass::kNull;
   }
 
-  static void CollectEqualities(const Expr& node, BoundQuery& query) {
-    if (node.kind == Expr::Kind::kAnd) {
-      CollectEqualities(*node.left, query);
-      CollectEqualities(*node.right, query);
-      return;
-    }
-    if (node.kind != Expr::Kind::kCompare) return;
-    const Expr* column = node.left.get();
-    const Expr* literal = node.right.get();
-    if (column->kind != Expr::Kind::kColumn) std::swap(column, literal);
-    if (column->kind != Expr::Kind::kColumn || literal->kind != Expr::Kind::kLiteral) return;
-    if (mdb::IsNull(literal->literal)) {
-      query.never_matches = true;  // nothing compares true with Null
-      return;
-    }
-    if (node.op != CompareOp::kEqual) return;
-    query.equalities.push_back({column->column.column, literal->literal});
-  }
-
   SelectStatement& statement_;
   const std::vector<mdb::ColumnDefinition>& columns_;
   std::vector<std::string> unknown_;
 };
 
+void CollectEqualities(const Expr& node, BoundQuery& query) {
+  if (node.kind == Expr::Kind::kAnd) {
+    CollectEqualities(*node.left, query);
+    CollectEqualities(*node.right, query);
+    return;
+  }
+  if (node.kind != Expr::Kind::kCompare) return;
+  const Expr* column = node.left.get();
+  const Expr* literal = node.right.get();
+  if (column->kind != Expr::Kind::kColumn) std::swap(column, literal);
+  if (column->kind != Expr::Kind::kColumn || literal->kind != Expr::Kind::kLiteral) return;
+  if (mdb::IsNull(literal->literal)) {
+    query.never_matches = true;  // nothing compares true with Null
+    return;
+  }
+  if (node.op != CompareOp::kEqual) return;
+  query.equalities.push_back({column->column.column, literal->literal});
+}
+
 }  // namespace
 
 BoundQuery Bind(SelectStatement statement, const std::vector<mdb::ColumnDefinition>& columns) {
   return Binder(statement, columns).Run();
+}
+
+void CollectRequiredTerms(BoundQuery& query) {
+  query.equalities.clear();
+  query.never_matches = false;
+  if (query.statement.where) CollectEqualities(*query.statement.where, query);
 }
 
 }  // namespace jet::sql

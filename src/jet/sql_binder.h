@@ -35,4 +35,8 @@ struct BoundQuery {
 
 BoundQuery Bind(SelectStatement statement, const std::vector<mdb::ColumnDefinition>& columns);
 
+// Sets the query's equality terms and never_matches from its WHERE clause;
+// Bind does this, and it is done again when literals of the clause change.
+void CollectRequiredTerms(BoundQuery& query);
+
 }  // namespace jet::sql

@@ -68,14 +68,16 @@ bool IsReservedWord(std::string_view word) {
   static constexpr std::array<std::string_view, 17> kWords = {
       "SELECT", "FROM", "WHERE", "ORDER", "BY",    "AND",    "OR",   "NOT",  "IS",
       "NULL",   "AS",   "ASC",   "DESC",  "GROUP", "HAVING", "TRUE", "FALSE"};
+  // Only an ASCII text of the same length folds to one of these words.
   for (std::string_view w : kWords) {
-    if (SameLetters(w, word)) return true;
+    if (w.size() == word.size() && SameLetters(w, word)) return true;
   }
   return false;
 }
 
 std::vector<Token> Tokenize(std::string_view sql) {
   std::vector<Token> tokens;
+  tokens.reserve(sql.size() / 4 + 1);
   std::size_t pos = 0;
   while (true) {
     while (pos < sql.size() && IsBlank(sql[pos])) ++pos;

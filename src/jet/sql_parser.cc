@@ -256,10 +256,10 @@ class Parser {
       return inner;
     }
     if (t.kind == TokenKind::kString) return Literal(mdb::Text{Next().text});
-    if (t.kind == TokenKind::kNumber) return Literal(NumberValue(Next().text, false));
+    if (t.kind == TokenKind::kNumber) return Literal(NumberLiteral(Next().text, false));
     if ((t.IsSymbol("-") || t.IsSymbol("+")) && Peek(1).kind == TokenKind::kNumber) {
       bool negative = Next().text == "-";
-      return Literal(NumberValue(Next().text, negative));
+      return Literal(NumberLiteral(Next().text, negative));
     }
     for (auto [word, value] : {std::pair<const char*, Value>{"NULL", mdb::Null{}},
                                std::pair<const char*, Value>{"TRUE", true},
@@ -284,18 +284,6 @@ class Parser {
       ref.name = QualifiedName();
     }
     return ref;
-  }
-
-  // A whole number that fits a Long is a Long, every other number a Double.
-  static Value NumberValue(const std::string& text, bool negative) {
-    double number = std::strtod(text.c_str(), nullptr);
-    if (negative) number = -number;
-    bool whole = text.find_first_of(".eE") == std::string::npos;
-    if (whole && number >= std::numeric_limits<std::int32_t>::min() &&
-        number <= std::numeric_limits<std::int32_t>::max()) {
-      return static_cast<std::int32_t>(number);
-    }
-    return number;
   }
 
   static std::unique_ptr<Expr> Literal(Value value) {
@@ -345,6 +333,17 @@ bool IsSelectStatement(std::string_view source) {
 
 SelectStatement ParseSelect(std::string_view sql) {
   return Parser(sql).Statement();
+}
+
+Value NumberLiteral(const std::string& text, bool negative) {
+  double number = std::strtod(text.c_str(), nullptr);
+  if (negative) number = -number;
+  bool whole = text.find_first_of(".eE") == std::string::npos;
+  if (whole && number >= std::numeric_limits<std::int32_t>::min() &&
+      number <= std::numeric_limits<std::int32_t>::max()) {
+    return static_cast<std::int32_t>(number);
+  }
+  return number;
 }
 
 }  // namespace jet::sql

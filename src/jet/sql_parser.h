@@ -16,6 +16,7 @@
 // numbers Jet gives: 3141 in the select list, 3131 in FROM, 3075 in WHERE,
 // 3138 in ORDER BY, 3142 for text after the closing semicolon.
 
+#include <string>
 #include <string_view>
 
 #include "jet/sql_ast.h"
@@ -26,5 +27,9 @@ namespace jet::sql {
 bool IsSelectStatement(std::string_view source);
 
 SelectStatement ParseSelect(std::string_view sql);
+
+// The value of a number literal, negated after a minus sign: a whole number
+// that fits a Long is a Long, every other number a Double.
+Value NumberLiteral(const std::string& text, bool negative);
 
 }  // namespace jet::sql

@@ -84,6 +84,16 @@ int CompareFolded(std::string_view a, std::string_view b) {
   std::size_t i = 0;
   std::size_t j = 0;
   while (i < a.size() && j < b.size()) {
+    const auto p = static_cast<std::uint8_t>(a[i]);
+    const auto q = static_cast<std::uint8_t>(b[j]);
+    if (p < 0x80 && q < 0x80) {  // the common case: two ASCII characters
+      const char32_t x = LowerCase(p);
+      const char32_t y = LowerCase(q);
+      if (x != y) return x < y ? -1 : 1;
+      ++i;
+      ++j;
+      continue;
+    }
     char32_t x = LowerCase(NextCodePoint(a, i));
     char32_t y = LowerCase(NextCodePoint(b, j));
     if (x != y) return x < y ? -1 : 1;

@@ -97,11 +97,11 @@ bool Pager::pending() const {
   return !pending_.empty();
 }
 
-void Pager::Restore(const std::vector<std::pair<std::uint32_t, PageBuffer>>& originals,
+void Pager::Restore(const std::vector<std::pair<std::uint32_t, PageRef>>& originals,
                     std::uint64_t old_size) noexcept {
   for (const auto& [page, bytes] : originals) {
     try {
-      file_->Write(std::uint64_t{page} * format_->page_size, bytes);
+      file_->Write(std::uint64_t{page} * format_->page_size, *bytes);
     } catch (...) {
       // Keep putting back the others; the first failure is what is reported.
     }
@@ -113,18 +113,24 @@ void Pager::Restore(const std::vector<std::pair<std::uint32_t, PageBuffer>>& ori
   }
 }
 
+PageRef Pager::Original(std::uint32_t page) {
+  if (auto hit = cache_.find(page); hit != cache_.end()) return hit->second;
+  auto original = std::make_shared<PageBuffer>(format_->page_size);
+  file_->Read(std::uint64_t{page} * format_->page_size, *original);
+  return original;
+}
+
 void Pager::Commit() {
   RequireWritable();
   if (pending_.empty()) return;
   const std::uint64_t old_size = std::uint64_t{file_page_count_} * format_->page_size;
-  std::vector<std::pair<std::uint32_t, PageBuffer>> originals;
+  std::vector<std::pair<std::uint32_t, PageRef>> originals;
+  originals.reserve(pending_.size());
   try {
     for (const auto& [page, bytes] : pending_) {
       const std::uint64_t offset = std::uint64_t{page} * format_->page_size;
       if (page < file_page_count_) {
-        PageBuffer original(format_->page_size);
-        file_->Read(offset, original);
-        originals.emplace_back(page, std::move(original));
+        originals.emplace_back(page, Original(page));
         file_->Write(offset, *bytes);
       } else {
         file_->Write(offset, *bytes);

@@ -6,10 +6,10 @@
 // Release) that every Read sees at once; Commit writes them all to the file,
 // Discard drops them. A committed change is in the file for every reader and
 // copier at once; it reaches the medium at the next Flush, at the latest when
-// the pager goes (one sync per row written would cost more than the row). A commit whose write fails puts back the
-// bytes and the size the file had before and reports the failure, so a
-// failed operation leaves the file as it was. WriteScope ties one operation
-// to this: it commits on request and discards otherwise.
+// the pager goes (one sync per row written would cost more than the row). A commit whose write
+// fails puts back the bytes and the size the file had before and reports the failure, so a failed
+// operation leaves the file as it was. WriteScope ties one operation to this: it commits on request
+// and discards otherwise.
 //
 // One Pager may serve several Database objects (connections) of a process;
 // generation() rises with every commit, so that they notice each other's
@@ -92,8 +92,11 @@ class Pager {
   // Puts back the original bytes of the pages written so far and the old
   // size, after a failed write or sync; failures while doing so are ignored
   // so that the caller reports the first one.
-  void Restore(const std::vector<std::pair<std::uint32_t, PageBuffer>>& originals,
+  void Restore(const std::vector<std::pair<std::uint32_t, PageRef>>& originals,
                std::uint64_t old_size) noexcept;
+  // The bytes the file holds for a page it has: the cached copy (the cache
+  // holds what was read or committed), else read from the file.
+  PageRef Original(std::uint32_t page);
 
   std::unique_ptr<platform::File> file_;
   std::string file_name_;

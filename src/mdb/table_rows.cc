@@ -146,6 +146,17 @@ std::vector<std::byte> CurrentRow(Pager& pager, const TableDefinition& table, Ro
   return {span.begin(), span.end()};
 }
 
+// Indexes the row as stored at `at`; a table without indexes needs no
+// decoding of it.
+void AddStoredRowToIndexes(Pager& pager, const DatabaseHeader& header, const TextCodec& text,
+                           TableDefinition& table, const std::vector<std::byte>& bytes,
+                           RowPointer at) {
+  if (table.physical_indexes.empty()) return;
+  const Row stored =
+      DecodeRecord(table, pager, text, ByteView(bytes, Where{pager.file_name(), at.page}));
+  AddRowToIndexes(pager, header, table, stored, at);
+}
+
 }  // namespace
 
 void Table::Adopt(TableDefinition changed) {
@@ -165,9 +176,7 @@ RowPointer Table::Insert(const Row& row) {
   Row values = PrepareValues(table, pager.format(), row, nullptr);
   std::vector<std::byte> bytes = BuildRecord(pager, table, values);
   RowPointer at = PlaceRow(pager, table, bytes, 0);
-  Row stored =
-      DecodeRecord(table, pager, db_->text(), ByteView(bytes, Where{pager.file_name(), at.page}));
-  AddRowToIndexes(pager, db_->header(), table, stored, at);
+  AddStoredRowToIndexes(pager, db_->header(), db_->text(), table, bytes, at);
   ++table.row_count;
   WriteTableCounters(pager, table);
   scope.Commit();
@@ -190,9 +199,7 @@ void Table::Update(RowPointer at, const Row& row) {
   FreeLongValues(pager, table, old_view);
   std::vector<std::byte> bytes = BuildRecord(pager, table, values);
   RewriteRow(pager, table, at, bytes);
-  Row stored =
-      DecodeRecord(table, pager, db_->text(), ByteView(bytes, Where{pager.file_name(), at.page}));
-  AddRowToIndexes(pager, db_->header(), table, stored, at);
+  AddStoredRowToIndexes(pager, db_->header(), db_->text(), table, bytes, at);
   WriteTableCounters(pager, table);
   scope.Commit();
   Adopt(std::move(table));

@@ -42,12 +42,18 @@ std::string Utf16LeToUtf8(std::span<const std::byte> bytes) {
 
 std::string DecompressUnicode(std::span<const std::byte> bytes) {
   std::string out;
+  out.reserve(bytes.size());
   bool compressed = true;
   std::size_t run_start = 0;
   auto flush = [&](std::size_t end) {
     if (compressed) {
       for (std::size_t i = run_start; i < end; ++i) {
-        platform::AppendUtf8(out, static_cast<std::uint8_t>(bytes[i]));
+        const auto c = static_cast<std::uint8_t>(bytes[i]);
+        if (c < 0x80) {
+          out.push_back(static_cast<char>(c));
+        } else {
+          platform::AppendUtf8(out, c);
+        }
       }
     } else {
       out += Utf16LeToUtf8(bytes.subspan(run_start, (end - run_start) & ~std::size_t{1}));

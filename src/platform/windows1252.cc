@@ -110,6 +110,17 @@ std::string UpperCase(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
   for (std::size_t pos = 0; pos < utf8.size();) {
+    const char c = utf8[pos];
+    if (c >= 'a' && c <= 'z') {  // the common cases first: plain ASCII
+      out.push_back(static_cast<char>(c - 0x20));
+      ++pos;
+      continue;
+    }
+    if (static_cast<unsigned char>(c) < 0x80) {
+      out.push_back(c);
+      ++pos;
+      continue;
+    }
     const Decoded d = DecodeAt(utf8, pos);
     if (d.code_point) {
       AppendUtf8(out, UpperCaseCodePoint(*d.code_point));
