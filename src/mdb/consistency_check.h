@@ -58,9 +58,9 @@ enum class FindingKind : std::uint8_t {
 
 struct Finding {
   FindingKind kind = FindingKind::kUnreadable;
-  std::string object;     // the table, or "database" for file-wide structures
+  std::string object;      // the table, or "database" for file-wide structures
   std::uint32_t page = 0;  // where the fault lies (or the table's definition)
-  std::string problem;    // what is wrong, in words
+  std::string problem;     // what is wrong, in words
 
   bool operator==(const Finding&) const = default;
 };

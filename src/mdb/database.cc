@@ -38,8 +38,7 @@ std::shared_ptr<Pager> Database::OpenPager(platform::Env& env, std::string_view 
   return OpenPager(std::move(file), std::string(path));
 }
 
-std::shared_ptr<Pager> Database::OpenPager(std::unique_ptr<platform::File> file,
-                                           std::string name) {
+std::shared_ptr<Pager> Database::OpenPager(std::unique_ptr<platform::File> file, std::string name) {
   std::uint64_t size = file->Size();
   std::vector<std::byte> probe(std::min<std::uint64_t>(size, kHeaderProbeSize));
   if (!probe.empty()) file->Read(0, probe);

@@ -42,11 +42,9 @@ class Database {
   // Opens an already opened file; name is used in messages.
   static Database Open(std::unique_ptr<platform::File> file, std::string name);
   // A pager for a file, to be shared by several connections.
-  static std::shared_ptr<Pager> OpenPager(platform::Env& env, std::string_view path,
-                                          Access access);
+  static std::shared_ptr<Pager> OpenPager(platform::Env& env, std::string_view path, Access access);
   // A pager for an already opened file (kept writable when the file is).
-  static std::shared_ptr<Pager> OpenPager(std::unique_ptr<platform::File> file,
-                                          std::string name);
+  static std::shared_ptr<Pager> OpenPager(std::unique_ptr<platform::File> file, std::string name);
   // A connection over a shared pager.
   static Database Open(std::shared_ptr<Pager> pager);
   // Creates a new, empty database at path (replacing nothing: 3204 when a

@@ -116,9 +116,9 @@ ik::KeyValue KeyValueOf(const Value& value) {
 
 const Value& ColumnValue(const TableDefinition& table, const Row& row, const IndexColumn& column) {
   if (column.column >= row.size() || column.column >= table.columns.size())
-    ThrowFailure(platform::err::kSubscriptOutOfRange,
-                 "An index names column " + std::to_string(column.column_number) +
-                     ", which the row does not have.");
+    ThrowFailure(platform::err::kSubscriptOutOfRange, "An index names column " +
+                                                          std::to_string(column.column_number) +
+                                                          ", which the row does not have.");
   return row[column.column];
 }
 
@@ -175,9 +175,10 @@ std::vector<IndexChange> PlanAdditions(Pager& pager, const DatabaseHeader& heade
     change.new_key = !TreeOf(pager, table, index).ContainsKey(change.entry.key);
     // Several rows whose key columns are all Null may share a unique index.
     if (index.unique() && !change.new_key && !all_null)
-      ThrowFailure(kDuplicateKey, "The change would create duplicate values in the index, "
-                                  "primary key or relationship '" +
-                                      IndexName(table, i) + "'.");
+      ThrowFailure(kDuplicateKey,
+                   "The change would create duplicate values in the index, "
+                   "primary key or relationship '" +
+                       IndexName(table, i) + "'.");
     changes.push_back(std::move(change));
   }
   return changes;
@@ -205,7 +206,8 @@ std::vector<std::byte> IndexKeyOfRow(const DatabaseHeader& header, const TableDe
                                      const PhysicalIndex& index, const Row& row) {
   const ik::KeyFormat format = header.format->jet4() ? ik::KeyFormat::kJet4 : ik::KeyFormat::kJet3;
   const ik::TextOrder order = ik::TextOrderFor(
-      format, ik::SortOrder{header.sort_order, static_cast<std::uint8_t>(header.sort_version >> 8)});
+      format,
+      ik::SortOrder{header.sort_order, static_cast<std::uint8_t>(header.sort_version >> 8)});
   std::vector<ik::KeyPart> parts;
   for (const IndexColumn& column : index.columns) {
     const ColumnDefinition& definition = table.columns.at(column.column);
@@ -214,7 +216,8 @@ std::vector<std::byte> IndexKeyOfRow(const DatabaseHeader& header, const TableDe
   }
   const std::vector<std::uint8_t> key = ik::EncodeKey(order, parts);
   std::vector<std::byte> bytes(key.size());
-  std::transform(key.begin(), key.end(), bytes.begin(), [](std::uint8_t b) { return std::byte{b}; });
+  std::transform(key.begin(), key.end(), bytes.begin(),
+                 [](std::uint8_t b) { return std::byte{b}; });
   return bytes;
 }
 

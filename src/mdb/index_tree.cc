@@ -155,8 +155,10 @@ void IndexTree::WriteChildren(IndexNode& node, std::vector<Child> children, int 
   node.tail = children.size() > 1 ? children.back().page : 0;
   const std::size_t listed = children.size() > 1 ? children.size() - 1 : children.size();
   for (std::size_t i = 0; i < listed; ++i) {
-    if (!children[i].bound) children[i].bound = GreatestEntry(children[i].page, node.page, depth + 1);
-    node.entries.push_back(IndexEntry{children[i].bound->key, children[i].bound->row, children[i].page});
+    if (!children[i].bound)
+      children[i].bound = GreatestEntry(children[i].page, node.page, depth + 1);
+    node.entries.push_back(
+        IndexEntry{children[i].bound->key, children[i].bound->row, children[i].page});
   }
 }
 
@@ -197,8 +199,10 @@ std::optional<IndexTree::Child> IndexTree::StoreChildren(IndexNode& node,
   std::vector<std::size_t> sizes;
   for (const Child& c : children) sizes.push_back(c.bound ? StoredSize(*c.bound, false) : 0);
   const std::size_t cut = HalfPoint(sizes);
-  const std::vector<Child> low(children.begin(), children.begin() + static_cast<std::ptrdiff_t>(cut));
-  const std::vector<Child> high(children.begin() + static_cast<std::ptrdiff_t>(cut), children.end());
+  const std::vector<Child> low(children.begin(),
+                               children.begin() + static_cast<std::ptrdiff_t>(cut));
+  const std::vector<Child> high(children.begin() + static_cast<std::ptrdiff_t>(cut),
+                                children.end());
 
   IndexNode lower;
   lower.page = NewPage();
@@ -216,8 +220,8 @@ std::optional<IndexTree::Child> IndexTree::StoreChildren(IndexNode& node,
   WriteChildren(node, high, depth);
   Store(lower);
   Store(node);
-  IndexEntry bound = low.back().bound ? *low.back().bound
-                                      : GreatestEntry(low.back().page, lower.page, depth + 1);
+  IndexEntry bound =
+      low.back().bound ? *low.back().bound : GreatestEntry(low.back().page, lower.page, depth + 1);
   return Child{std::move(bound), lower.page};
 }
 

@@ -46,7 +46,6 @@ class IndexTree {
   struct Child;
 
  private:
-
   IndexNode Load(std::uint32_t page, std::uint32_t referrer);
   void Store(IndexNode& node);
   std::uint32_t NewPage();

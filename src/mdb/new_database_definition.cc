@@ -95,9 +95,8 @@ TableDefinition SystemTableDefinition(const SystemTable& table, const Format& fo
   for (const ColumnDefinition& c : def.columns) {
     if (IsLongValue(c.type)) long_values.push_back(&c);
   }
-  std::sort(long_values.begin(), long_values.end(), [](const auto* a, const auto* b) {
-    return LowerAscii(a->name) < LowerAscii(b->name);
-  });
+  std::sort(long_values.begin(), long_values.end(),
+            [](const auto* a, const auto* b) { return LowerAscii(a->name) < LowerAscii(b->name); });
   for (const ColumnDefinition* c : long_values) def.long_value_maps.push_back({c->number, {}, {}});
   return def;
 }

@@ -28,10 +28,10 @@ struct SystemColumn {
 // A logical index over its own B-tree (no two system indexes share one).
 struct SystemIndex {
   std::string_view name;
-  std::int32_t number;       // the index number Jet gives it
-  std::uint32_t physical;    // position of its B-tree among the table's
+  std::int32_t number;                    // the index number Jet gives it
+  std::uint32_t physical;                 // position of its B-tree among the table's
   std::vector<std::string_view> columns;  // all ascending
-  std::uint8_t flags;        // index_flag bits as stored
+  std::uint8_t flags;                     // index_flag bits as stored
   bool primary;
 };
 
@@ -60,7 +60,7 @@ struct SystemAce {
 };
 
 struct SystemObjects {
-  std::vector<SystemTable> tables;   // MSysObjects first
+  std::vector<SystemTable> tables;    // MSysObjects first
   std::vector<SystemObject> objects;  // in the order Jet inserts them
   std::vector<SystemAce> aces;        // likewise
 };

@@ -18,7 +18,7 @@ constexpr std::size_t kMaxIndexes = 1000;
 constexpr std::size_t kJet3SortWord = 7;
 constexpr std::size_t kJet3SortOrder = 9;
 constexpr std::size_t kJet4SortVersion = 13;
-constexpr std::size_t kDefinitionLength = 8;  // bytes of the whole definition
+constexpr std::size_t kDefinitionLength = 8;         // bytes of the whole definition
 constexpr std::size_t kLongValueMapsEntrySize = 10;  // column number, two row pointers
 
 // The table-definition pages joined into one buffer: the first page whole,

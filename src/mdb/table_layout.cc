@@ -16,7 +16,6 @@ constexpr std::uint8_t kCompressedUnicode = 0x01;
 // Jet 4 sets this bit in the flags of every index B-tree it writes.
 constexpr std::uint8_t kJet4IndexMark = 0x80;
 
-
 bool IsVariable(ColumnType type) {
   return type == ColumnType::kText || type == ColumnType::kBinary || IsLongValue(type);
 }

@@ -53,8 +53,8 @@ const std::string& Pattern(shell::RunState& state, int system_index, int part) {
                                    "Subscript out of range: part " + std::to_string(part) +
                                        " is not 1 to " + std::to_string(kLastPart));
   }
-  return state.VarNamePatterns[static_cast<std::size_t>(system_index)]
-                              [static_cast<std::size_t>(part)];
+  return state
+      .VarNamePatterns[static_cast<std::size_t>(system_index)][static_cast<std::size_t>(part)];
 }
 
 // A text of the same kind (Text or Memo) as the template value.
@@ -86,8 +86,8 @@ class Generator {
     std::int16_t field_count = 0;
     proc_.Step([&] { Required(state_, template_).MoveFirst(); });
     proc_.Step([&] { field_count = Required(state_, template_).FieldCount(); });
-    values_.assign(static_cast<std::size_t>(n_), std::vector<jet::Value>(
-                                                     static_cast<std::size_t>(field_count)));
+    values_.assign(static_cast<std::size_t>(n_),
+                   std::vector<jet::Value>(static_cast<std::size_t>(field_count)));
     for (int r = 1; r <= n_; ++r) {
       for (std::int16_t f = 0; f < field_count; ++f) {
         proc_.Step([&] { shell::DoEvents(state_); });
@@ -157,7 +157,8 @@ class Generator {
         if (is_var_name_[static_cast<std::size_t>(f)]) {
           text = VariableName(JoinedText(v), machine);
         } else {
-          proc_.Step([&] { text = ReplaceSearchItem(state_, JoinedText(v), kMachineToken, machine); });
+          proc_.Step(
+              [&] { text = ReplaceSearchItem(state_, JoinedText(v), kMachineToken, machine); });
         }
         proc_.Step([&] { Required(state_, out_).Fields(f).SetValue(SameKindOfText(v, text)); });
       } else {
@@ -170,9 +171,8 @@ class Generator {
   // Both name forms of one template var_name; the OCX database's names are
   // brought to the run's form; the run's form is returned.
   std::string VariableName(const std::string& template_name, const std::string& machine) {
-    proc_.Step([&] {
-      part_ = Integer16Of(state_, Required(state_, out_).Fields(kPart).GetValue());
-    });
+    proc_.Step(
+        [&] { part_ = Integer16Of(state_, Required(state_, out_).Fields(kPart).GetValue()); });
     for (int k = 0; k <= 1; ++k) {
       std::string& name = names_[static_cast<std::size_t>(k)];
       proc_.Step([&] {

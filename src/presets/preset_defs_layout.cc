@@ -36,7 +36,8 @@ void RecreatePresetDefs(shell::RunState& state, diagnostics::Procedure& proc,
       });
     }
   }
-  proc.Step([&] { Required(state, source).tabledefs().Append(std::move(Required(state, presets))); });
+  proc.Step(
+      [&] { Required(state, source).tabledefs().Append(std::move(Required(state, presets))); });
   proc.Step([&] { Required(state, source).tabledefs().Refresh(); });
 }
 

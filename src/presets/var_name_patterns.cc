@@ -40,9 +40,10 @@ std::size_t PartOf(shell::RunState& state, const jet::Value& value) {
                          std::get<double>(value) != std::trunc(std::get<double>(value)));
   const int part = fraction ? 0 : Integer16Of(state, value);
   if (part < 1 || part > kLastPart) {
-    diagnostics::RaiseRuntimeError(state.env, platform::err::kSubscriptOutOfRange,
-                                   "Subscript out of range: Part must be a whole number from 1 to " +
-                                       std::to_string(kLastPart));
+    diagnostics::RaiseRuntimeError(
+        state.env, platform::err::kSubscriptOutOfRange,
+        "Subscript out of range: Part must be a whole number from 1 to " +
+            std::to_string(kLastPart));
   }
   return static_cast<std::size_t>(part);
 }
@@ -65,8 +66,7 @@ void WalkPatterns(shell::RunState& state, jet::Recordset& defs) {
     if (system) {
       Silently(state, [&] {
         const std::size_t part = PartOf(state, defs.Fields(kPartField).GetValue());
-        state.VarNamePatterns[*system][part] =
-            TextOf(state, defs.Fields(kVarNameField).GetValue());
+        state.VarNamePatterns[*system][part] = TextOf(state, defs.Fields(kVarNameField).GetValue());
       });
     }
     if (!Silently(state, [&] { defs.MoveNext(); })) return;

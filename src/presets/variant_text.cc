@@ -71,30 +71,29 @@ bool IsTextValue(const jet::Value& value) {
 }
 
 std::string JoinedText(const jet::Value& value) {
-  return std::visit(Overload{
-                        [](const mdb::Null&) -> std::string { return ""; },
-                        [](bool b) -> std::string { return b ? "True" : "False"; },
-                        [](std::uint8_t v) -> std::string { return std::to_string(v); },
-                        [](std::int16_t v) -> std::string { return std::to_string(v); },
-                        [](std::int32_t v) -> std::string { return std::to_string(v); },
-                        [](const mdb::Currency& c) { return CurrencyText(c.scaled); },
-                        [](float f) { return Shortest(f, 7); },
-                        [](double d) { return Shortest(d, 15); },
-                        [](const mdb::Date& d) { return Shortest(d.ole, 15); },
-                        [](const mdb::Text& t) { return t.utf8; },
-                        [](const mdb::Memo& m) { return m.utf8; },
-                        [](const mdb::Binary& b) {
-                          return std::string(reinterpret_cast<const char*>(b.bytes.data()),
-                                             b.bytes.size());
-                        },
-                        [](const mdb::Ole& o) {
-                          return std::string(reinterpret_cast<const char*>(o.bytes.data()),
-                                             o.bytes.size());
-                        },
-                        [](const mdb::Guid&) -> std::string { return "?"; },
-                        [](const mdb::Decimal&) -> std::string { return "?"; },
-                    },
-                    value);
+  return std::visit(
+      Overload{
+          [](const mdb::Null&) -> std::string { return ""; },
+          [](bool b) -> std::string { return b ? "True" : "False"; },
+          [](std::uint8_t v) -> std::string { return std::to_string(v); },
+          [](std::int16_t v) -> std::string { return std::to_string(v); },
+          [](std::int32_t v) -> std::string { return std::to_string(v); },
+          [](const mdb::Currency& c) { return CurrencyText(c.scaled); },
+          [](float f) { return Shortest(f, 7); },
+          [](double d) { return Shortest(d, 15); },
+          [](const mdb::Date& d) { return Shortest(d.ole, 15); },
+          [](const mdb::Text& t) { return t.utf8; },
+          [](const mdb::Memo& m) { return m.utf8; },
+          [](const mdb::Binary& b) {
+            return std::string(reinterpret_cast<const char*>(b.bytes.data()), b.bytes.size());
+          },
+          [](const mdb::Ole& o) {
+            return std::string(reinterpret_cast<const char*>(o.bytes.data()), o.bytes.size());
+          },
+          [](const mdb::Guid&) -> std::string { return "?"; },
+          [](const mdb::Decimal&) -> std::string { return "?"; },
+      },
+      value);
 }
 
 std::string TextOf(shell::RunState& state, const jet::Value& value) {
@@ -105,23 +104,25 @@ std::string TextOf(shell::RunState& state, const jet::Value& value) {
 }
 
 std::int16_t Integer16Of(shell::RunState& state, const jet::Value& value) {
-  return std::visit(
-      Overload{
-          [&](const mdb::Null&) -> std::int16_t {
-            diagnostics::RaiseRuntimeError(state.env, kInvalidUseOfNull, "Invalid use of Null");
-          },
-          [](bool b) -> std::int16_t { return b ? -1 : 0; },
-          [](std::uint8_t v) -> std::int16_t { return v; },
-          [](std::int16_t v) -> std::int16_t { return v; },
-          [&](std::int32_t v) { return diagnostics::ToInt16(state.env, v); },
-          [&](const mdb::Currency& c) { return Rounded16(state, static_cast<double>(c.scaled) / 1e4); },
-          [&](float f) { return Rounded16(state, f); },
-          [&](double d) { return Rounded16(state, d); },
-          [&](const mdb::Text& t) { return NumberInText(state, t.utf8); },
-          [&](const mdb::Memo& m) { return NumberInText(state, m.utf8); },
-          [&](const auto&) -> std::int16_t { RaiseTypeMismatch(state); },
-      },
-      value);
+  return std::visit(Overload{
+                        [&](const mdb::Null&) -> std::int16_t {
+                          diagnostics::RaiseRuntimeError(state.env, kInvalidUseOfNull,
+                                                         "Invalid use of Null");
+                        },
+                        [](bool b) -> std::int16_t { return b ? -1 : 0; },
+                        [](std::uint8_t v) -> std::int16_t { return v; },
+                        [](std::int16_t v) -> std::int16_t { return v; },
+                        [&](std::int32_t v) { return diagnostics::ToInt16(state.env, v); },
+                        [&](const mdb::Currency& c) {
+                          return Rounded16(state, static_cast<double>(c.scaled) / 1e4);
+                        },
+                        [&](float f) { return Rounded16(state, f); },
+                        [&](double d) { return Rounded16(state, d); },
+                        [&](const mdb::Text& t) { return NumberInText(state, t.utf8); },
+                        [&](const mdb::Memo& m) { return NumberInText(state, m.utf8); },
+                        [&](const auto&) -> std::int16_t { RaiseTypeMismatch(state); },
+                    },
+                    value);
 }
 
 }  // namespace presets

@@ -14,7 +14,8 @@ std::string MatchingRowsQuery(const PreviousRow& row, std::string_view additiona
   query += " From PRESET_DEFS ";
   query += " WHERE (((PRESET_DEFS.machine_type)=\"" + presets::JoinedText(row.machine_type) + "\")";
   query += " AND ((PRESET_DEFS.var_name)=\"" + presets::JoinedText(row.var_name) + "\") ";
-  query += " AND ((PRESET_DEFS.offset_or_bitno)=" + presets::JoinedText(row.offset_or_bitno) + "));";
+  query +=
+      " AND ((PRESET_DEFS.offset_or_bitno)=" + presets::JoinedText(row.offset_or_bitno) + "));";
   return query;
 }
 

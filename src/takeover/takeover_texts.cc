@@ -66,7 +66,8 @@ std::string ConflictText(shell::RunState& state, std::string_view field) {
   const std::string ocx = UpperOcxName(state);
   std::string text = "Conflict while attempting to extend database!";
   text += "Configurationsfile " + Quoted(ocx + ".CFG");
-  text += ", demanded field " + Quoted(platform::UpperCase(field)) + "missing in machinecopy-database";
+  text +=
+      ", demanded field " + Quoted(platform::UpperCase(field)) + "missing in machinecopy-database";
   text += kBreak;
   text += "Configuration of " + Quoted(ocx) + " aborted.";
   return text;

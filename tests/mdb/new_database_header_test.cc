@@ -79,8 +79,8 @@ TEST(NewDatabaseHeaderTest, EqualsThePageJetWroteForTheSameSettings) {
   for (const HeaderCase& c : Cases()) {
     SCOPED_TRACE(c.file);
     Bytes file = mdbtest::LoadBytes(testsupport::AccessDataDir() / c.file);
-    mdb::DatabaseHeader real = mdb::ParseHeader(
-        std::span(file).first(mdb::DetectFormat(file, c.file).page_size), c.file);
+    mdb::DatabaseHeader real =
+        mdb::ParseHeader(std::span(file).first(mdb::DetectFormat(file, c.file).page_size), c.file);
     mdb::PageBuffer ours = mdb::WriteHeaderPage(real);
     mdb::DatabaseHeader read = mdb::ParseHeader(ours, "ours.mdb");
     EXPECT_EQ(read.code_page, real.code_page);

@@ -40,11 +40,15 @@ TEST(SchemaDefinitionRewrite, Explore) {
         mdb::PageRef real = db.pager().Read(def.pages[p], def.pages[p]);
         for (std::size_t i = 0; i < format.page_size; ++i) {
           if ((*real)[i] != pages[p][i]) {
-            if (count++ < 40) diffs << " p" << p << "@" << i << ":" << std::hex << int((*real)[i]) << "/" << int(pages[p][i]) << std::dec;
+            if (count++ < 40)
+              diffs << " p" << p << "@" << i << ":" << std::hex << int((*real)[i]) << "/"
+                    << int(pages[p][i]) << std::dec;
           }
         }
       }
-      if (count) std::cout << path.filename().string() << " " << entry->name << " len=" << encoded.size() << " diffs=" << count << diffs.str() << "\n";
+      if (count)
+        std::cout << path.filename().string() << " " << entry->name << " len=" << encoded.size()
+                  << " diffs=" << count << diffs.str() << "\n";
     }
   }
 }
