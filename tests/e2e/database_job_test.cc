@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "e2e/project_tree.h"
+#include "mdb/support/mdb_export.h"
 #include "sample_project/sample_template.h"
 
 namespace {
@@ -253,6 +254,30 @@ TEST_F(DatabaseJob, SecondRunTakesTheLimitValuesOver) {
   // The same row of the other machine keeps its template values.
   EXPECT_EQ(Field("Line1_Speed", "max"), "250");
   EXPECT_EQ(Presets().Column("ID"), Numbers(1, 24));
+}
+
+// mdbtools, a reader of its own, sees in the OCX database of a second run
+// exactly the rows our engine reads, the taken-over limits included.
+TEST_F(DatabaseJob, MdbtoolsReadsTheOcxDatabaseAsWritten) {
+  if (!mdbtest::MdbExportAvailable()) GTEST_SKIP() << "mdb-export (mdbtools) is not installed";
+  tree.WriteSample({});
+  ASSERT_EQ(tree.Run(), 0) << tree.ErrorLogText();
+  SetField(tree.OcxDb(), "Line2_Speed", "max", 275.0);
+  ASSERT_EQ(tree.Run("/EXTERNAL=SILENT"), 0) << tree.ErrorLogText();
+
+  const e2e::TableRows ours = tree.ReadTable(tree.OcxDb(), kPresets);
+  const mdb::TableDefinition definition = tree.Definition(tree.OcxDb(), kPresets);
+  const std::vector<mdbtest::CsvRow> theirs =
+      mdbtest::ExportTable(ProjectTree::ReadFile(tree.OcxDb()).value_or(""), kPresets);
+  ASSERT_EQ(theirs.size(), ours.rows.size() + 1) << "header line and one line per row";
+  for (std::size_t c = 0; c < ours.columns.size(); ++c) {
+    EXPECT_EQ(theirs[0].at(c).text, ours.columns[c]);
+  }
+  for (std::size_t r = 0; r < ours.rows.size(); ++r) {
+    EXPECT_EQ(mdbtest::CompareRow(ours.rows[r], theirs[r + 1], definition), "") << "row " << r;
+  }
+  EXPECT_EQ(ours.At(ours.rows.size() - 4, "var_name"), "Line2_Speed");
+  EXPECT_EQ(theirs[ours.rows.size() - 3].at(ours.Position("max")).text, "275");
 }
 
 // A unit of 15,000 generated rows: the table deleted and made anew on the
