@@ -13,8 +13,8 @@
 
 namespace {
 
-mdb::TableSpec PresetLikeTable(bool indexed) {
-  mdb::TableSpec spec;
+mdb::TableDesign PresetLikeTable(bool indexed) {
+  mdb::TableDesign spec;
   spec.name = "PRESET_DEFS";
   spec.columns = {{.name = "ID", .type = mdb::ColumnType::kLong},
                   {.name = "machine_type", .type = mdb::ColumnType::kText, .size = 50},

@@ -103,7 +103,7 @@ void FileState::Update(CachedTable& table, mdb::RowPointer at, const mdb::Row& r
   Reread(table, at);
 }
 
-void FileState::CreateTable(const mdb::TableSpec& spec, std::string_view source) {
+void FileState::CreateTable(const mdb::TableDesign& spec, std::string_view source) {
   mdb::Database& db = this->db();
   RequireWritable(source);
   AsDao(source, [&] { db.CreateTable(spec); });

@@ -9,8 +9,8 @@ namespace {
 
 constexpr const char* kSource = dao_source::kTableDefs;
 
-mdb::TableSpec SpecOf(const TableDef& definition, Fields& fields) {
-  mdb::TableSpec spec;
+mdb::TableDesign DesignOf(const TableDef& definition, Fields& fields) {
+  mdb::TableDesign spec;
   spec.name = definition.Name();
   for (const Field& field : fields) {
     std::optional<mdb::ColumnType> type = ColumnTypeOfDao(field.Type());
@@ -19,7 +19,7 @@ mdb::TableSpec SpecOf(const TableDef& definition, Fields& fields) {
                "Invalid field data type " + std::to_string(field.Type()) + " for field '" +
                    field.Name() + "'.");
     }
-    mdb::ColumnSpec column;
+    mdb::ColumnDesign column;
     column.name = field.Name();
     column.type = *type;
     if (field.Type() == dao_type::kText || field.Type() == dao_type::kBinary) {
@@ -109,7 +109,7 @@ void TableDefs::Append(TableDef definition) {
              "No field defined: the table definition '" + definition.Name() +
                  "' cannot be appended without fields.");
   }
-  file.CreateTable(SpecOf(definition, definition.fields()), kSource);
+  file.CreateTable(DesignOf(definition, definition.fields()), kSource);
   if (loaded_) {
     TableDef stored(definition.Name());
     stored.stored_ = true;

@@ -19,7 +19,7 @@ constexpr std::uint32_t kLargestObjectPage = 0x00FFFFFF;
 
 }  // namespace
 
-void Database::CreateTable(const TableSpec& spec) {
+void Database::CreateTable(const TableDesign& spec) {
   Refresh();
   const TableDefinition catalog_table = ReadTableDefinition(*pager_, text_, kCatalogPage);
   const TableDefinition layout =

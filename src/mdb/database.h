@@ -22,7 +22,7 @@
 #include "mdb/pager.h"
 #include "mdb/row_pointer.h"
 #include "mdb/table_definition.h"
-#include "mdb/table_spec.h"
+#include "mdb/table_design.h"
 #include "mdb/text_codec.h"
 #include "mdb/value.h"
 #include "platform/env.h"
@@ -55,7 +55,7 @@ class Database {
 
   // 3010 when a table of that name (letter case ignored) exists; 3191 when
   // two columns share a name; 3125 for an invalid name.
-  void CreateTable(const TableSpec& spec);
+  void CreateTable(const TableDesign& spec);
   // Deletes a local table and gives all its pages back (3011 when none).
   void DeleteTable(std::string_view name);
   // Renames a column of a table, also in its stored properties; 3191 when

@@ -20,22 +20,22 @@ bool IsVariable(ColumnType type) {
   return type == ColumnType::kText || type == ColumnType::kBinary || IsLongValue(type);
 }
 
-[[noreturn]] void RefuseSpec(std::string description) {
+[[noreturn]] void RefuseDesign(std::string description) {
   ThrowFailure(platform::err::kInvalidArgument, std::move(description));
 }
 
-std::uint16_t VariableLength(const ColumnSpec& c, const Format& format) {
+std::uint16_t VariableLength(const ColumnDesign& c, const Format& format) {
   if (IsLongValue(c.type)) return 0;
   std::size_t size = c.size == 0 ? kMaxTextLength : c.size;
   if (size > kMaxTextLength) {
-    RefuseSpec("The column '" + c.name + "' cannot hold " + std::to_string(size) +
-               " characters; at most 255 are allowed.");
+    RefuseDesign("The column '" + c.name + "' cannot hold " + std::to_string(size) +
+                 " characters; at most 255 are allowed.");
   }
   if (c.type == ColumnType::kText && format.jet4()) size *= 2;
   return static_cast<std::uint16_t>(size);
 }
 
-ColumnDefinition MakeColumn(const ColumnSpec& c, std::uint16_t number, const Format& format,
+ColumnDefinition MakeColumn(const ColumnDesign& c, std::uint16_t number, const Format& format,
                             const ColumnLocale& locale) {
   ColumnDefinition column;
   column.name = c.name;
@@ -45,7 +45,8 @@ ColumnDefinition MakeColumn(const ColumnSpec& c, std::uint16_t number, const For
   column.row_number = number;
   column.flags = column_flag::kNullable;
   if (!IsVariable(c.type)) {
-    if (FixedTypeSize(c.type) == 0) RefuseSpec("The column '" + c.name + "' has no storable type.");
+    if (FixedTypeSize(c.type) == 0)
+      RefuseDesign("The column '" + c.name + "' has no storable type.");
     column.flags |= column_flag::kFixedLength;
     column.length = FixedTypeSize(c.type);
   } else {
@@ -53,13 +54,13 @@ ColumnDefinition MakeColumn(const ColumnSpec& c, std::uint16_t number, const For
   }
   if (c.autonumber) {
     if (c.type != ColumnType::kLong) {
-      RefuseSpec("Only a Long column can be numbered by the engine ('" + c.name + "').");
+      RefuseDesign("Only a Long column can be numbered by the engine ('" + c.name + "').");
     }
     column.flags |= column_flag::kAutoNumber;
   }
   if (c.type == ColumnType::kDecimal) {
     if (c.precision < 1 || c.precision > 28 || c.scale > c.precision) {
-      RefuseSpec("The column '" + c.name + "' has an invalid precision or scale.");
+      RefuseDesign("The column '" + c.name + "' has an invalid precision or scale.");
     }
     column.precision = c.precision;
     column.scale = c.scale;
@@ -103,20 +104,20 @@ void NumberColumns(TableDefinition& def) {
   def.max_columns = static_cast<std::uint16_t>(def.columns.size());
 }
 
-PhysicalIndex MakePhysicalIndex(const IndexSpec& spec, const TableDefinition& def,
+PhysicalIndex MakePhysicalIndex(const IndexDesign& spec, const TableDefinition& def,
                                 const Format& format) {
   if (spec.columns.empty() || spec.columns.size() > 10) {
-    RefuseSpec("The index '" + spec.name + "' must have 1 to 10 columns.");
+    RefuseDesign("The index '" + spec.name + "' must have 1 to 10 columns.");
   }
   PhysicalIndex index;
-  for (const IndexColumnSpec& c : spec.columns) {
+  for (const IndexColumnDesign& c : spec.columns) {
     std::optional<std::size_t> at = def.FindColumn(c.column);
     if (!at) {
       ThrowFailure(dao::kItemNotFound,
                    "The index '" + spec.name + "' names no column '" + c.column + "'.");
     }
     if (IsLongValue(def.columns[*at].type)) {
-      RefuseSpec("The Memo/OLE column '" + c.column + "' cannot be indexed.");
+      RefuseDesign("The Memo/OLE column '" + c.column + "' cannot be indexed.");
     }
     index.columns.push_back({def.columns[*at].number, *at, c.ascending});
   }
@@ -127,13 +128,13 @@ PhysicalIndex MakePhysicalIndex(const IndexSpec& spec, const TableDefinition& de
   return index;
 }
 
-void AddIndexes(const TableSpec& spec, TableDefinition& def, const Format& format) {
+void AddIndexes(const TableDesign& spec, TableDefinition& def, const Format& format) {
   if (std::count_if(spec.indexes.begin(), spec.indexes.end(),
-                    [](const IndexSpec& x) { return x.primary; }) > 1) {
-    RefuseSpec("The table '" + spec.name + "' can have only one primary key.");
+                    [](const IndexDesign& x) { return x.primary; }) > 1) {
+    RefuseDesign("The table '" + spec.name + "' can have only one primary key.");
   }
   for (std::size_t i = 0; i < spec.indexes.size(); ++i) {
-    const IndexSpec& s = spec.indexes[i];
+    const IndexDesign& s = spec.indexes[i];
     CheckObjectName(s.name, "index");
     for (std::size_t j = 0; j < i; ++j) {
       if (FoldName(spec.indexes[j].name) == FoldName(s.name)) {
@@ -200,16 +201,16 @@ ColumnLocale ColumnLocaleOf(const TableDefinition& table, std::uint16_t code_pag
   return locale;
 }
 
-TableDefinition NewTableDefinition(const TableSpec& spec, const Format& format,
+TableDefinition NewTableDefinition(const TableDesign& spec, const Format& format,
                                    const ColumnLocale& locale) {
   CheckObjectName(spec.name, "table");
   if (spec.columns.empty() || spec.columns.size() > kMaxColumns) {
-    RefuseSpec("The table '" + spec.name + "' must have 1 to 255 columns.");
+    RefuseDesign("The table '" + spec.name + "' must have 1 to 255 columns.");
   }
   TableDefinition def;
   def.table_type = kUserTableType;
   for (std::size_t i = 0; i < spec.columns.size(); ++i) {
-    const ColumnSpec& c = spec.columns[i];
+    const ColumnDesign& c = spec.columns[i];
     CheckObjectName(c.name, "field");
     for (std::size_t j = 0; j < i; ++j) {
       if (FoldName(spec.columns[j].name) == FoldName(c.name)) {

@@ -15,7 +15,7 @@
 
 #include "mdb/format.h"
 #include "mdb/table_definition.h"
-#include "mdb/table_spec.h"
+#include "mdb/table_design.h"
 
 namespace mdb {
 
@@ -39,7 +39,7 @@ ColumnLocale ColumnLocaleOf(const TableDefinition& table, std::uint16_t code_pag
 // . ! ` [ ].
 void CheckObjectName(std::string_view name, std::string_view what);
 
-TableDefinition NewTableDefinition(const TableSpec& spec, const Format& format,
+TableDefinition NewTableDefinition(const TableDesign& spec, const Format& format,
                                    const ColumnLocale& locale);
 
 // ASCII letters folded to lower case, for name comparisons and ordering.

@@ -41,7 +41,7 @@ std::string TakeoverQuery(const std::string& machine_type, const std::string& va
          " AND ((PRESET_DEFS.offset_or_bitno)=" + offset + "));";
 }
 
-mdb::TableSpec PresetSpec(const std::string& name) {
+mdb::TableDesign PresetDesign(const std::string& name) {
   using jettest::Column;
   return {name,
           {Column("ID", ColumnType::kLong), Column("machine_type", ColumnType::kText, 50),
@@ -79,12 +79,12 @@ std::vector<mdb::Row> PresetRows() {
 class PresetQueriesTest : public ::testing::Test {
  protected:
   PresetQueriesTest() {
-    db.AddTable(PresetSpec("PRESET_DEFS"), PresetRows());
-    db.AddTable(PresetSpec("Source_PRESET_DEFS"),
+    db.AddTable(PresetDesign("PRESET_DEFS"), PresetRows());
+    db.AddTable(PresetDesign("Source_PRESET_DEFS"),
                 {PresetRow(10, Text("###machine"), "a", 1), PresetRow(5, Text("x"), "b", 2),
                  PresetRow(7, Text("y"), "c", 3)});
-    db.AddTable(PresetSpec("Empty_PRESET_DEFS"));
-    db.AddTable(PresetSpec("One_PRESET_DEFS"), {PresetRow(3, Text("z"), "d", 4)});
+    db.AddTable(PresetDesign("Empty_PRESET_DEFS"));
+    db.AddTable(PresetDesign("One_PRESET_DEFS"), {PresetRow(3, Text("z"), "d", 4)});
   }
 
   std::vector<std::int32_t> Ids(const std::string& sql) {

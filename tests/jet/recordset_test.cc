@@ -30,7 +30,7 @@ void ExpectDao(std::int32_t number, const std::function<void()>& step) {
   }
 }
 
-mdb::TableSpec ItemsSpec() {
+mdb::TableDesign ItemsDesign() {
   return {"Items",
           {jettest::Column("ID", ColumnType::kLong), jettest::Column("Name", ColumnType::kText, 10),
            jettest::Column("Note", ColumnType::kText, 20),
@@ -48,7 +48,7 @@ std::vector<mdb::Row> ItemsRows() {
 class RecordsetTest : public ::testing::TestWithParam<mdb::JetVersion> {
  protected:
   RecordsetTest() : db(GetParam()) {
-    db.AddTable(ItemsSpec(), ItemsRows());
+    db.AddTable(ItemsDesign(), ItemsRows());
     db.AddTable({"Empty", {jettest::Column("ID", ColumnType::kLong)}, {}});
   }
 
@@ -256,7 +256,7 @@ TEST_P(RecordsetTest, UnknownTablesAndClosedObjects) {
 
 class EngineTest : public ::testing::Test {
  protected:
-  EngineTest() { db.AddTable(ItemsSpec(), ItemsRows()); }
+  EngineTest() { db.AddTable(ItemsDesign(), ItemsRows()); }
   jettest::SmallDb db;
   jet::Engine engine{db.env};
 };
@@ -298,7 +298,7 @@ TEST_F(EngineTest, ConnectionsShareChangesAndSeeReplacedFiles) {
   second.Close();
   // The file replaced by another program (a copy): the next open reads it.
   jettest::SmallDb other;
-  other.AddTable(ItemsSpec(), {{Long(10), Text("z"), Text("n"), 0.0, false}});
+  other.AddTable(ItemsDesign(), {{Long(10), Text("z"), Text("n"), 0.0, false}});
   db.Touch();
   db.env.PutFile(jettest::SmallDb::kPath, *other.env.FileBytes(jettest::SmallDb::kPath));
   jet::Database third = engine.OpenDatabase(jettest::SmallDb::kPath);

@@ -92,7 +92,7 @@ TEST_P(NewDatabase, RefusesAnExistingFile) {
 TEST_P(NewDatabase, TakesTablesRowsAndColumnRules) {
   {
     mdb::Database db = mdb::Database::Create(env, kPath, GetParam().version);
-    mdb::TableSpec spec;
+    mdb::TableDesign spec;
     spec.name = "Presets";
     spec.columns = {{.name = "Id", .type = mdb::ColumnType::kLong, .autonumber = true},
                     {.name = "Name", .type = mdb::ColumnType::kText, .size = 30, .required = true},
@@ -145,7 +145,7 @@ TEST_P(NewDatabase, TakesTablesRowsAndColumnRules) {
 TEST_P(NewDatabase, WideTableSpreadsItsMapsOverPages) {
   mdb::Database db = mdb::Database::Create(env, kPath, GetParam().version);
   const std::uint32_t empty_pages = db.pager().page_count();
-  mdb::TableSpec spec;
+  mdb::TableDesign spec;
   spec.name = "Wide";
   for (int i = 0; i < 40; ++i) {
     spec.columns.push_back({.name = "Memo" + std::to_string(i), .type = mdb::ColumnType::kMemo});
@@ -187,7 +187,7 @@ TEST_P(NewDatabase, WideTableSpreadsItsMapsOverPages) {
 TEST_P(NewDatabase, LargeTableWithAReferenceMapIsDeletedWhole) {
   mdb::Database db = mdb::Database::Create(env, kPath, GetParam().version);
   const std::uint32_t empty_pages = db.pager().page_count();
-  mdb::TableSpec spec;
+  mdb::TableDesign spec;
   spec.name = "Large";
   for (int i = 0; i < 7; ++i) {
     spec.columns.push_back(

@@ -64,8 +64,8 @@ std::map<std::string, mdb::Value> CatalogRowOf(mdb::Database& db, std::int32_t i
 
 // A table with several indexes: primary key, a unique two-column index
 // with a descending column, a plain index; Memo and fixed columns.
-mdb::TableSpec IndexedSpec() {
-  mdb::TableSpec spec;
+mdb::TableDesign IndexedDesign() {
+  mdb::TableDesign spec;
   spec.name = "Presets";
   spec.columns = {{.name = "Id", .type = mdb::ColumnType::kLong, .autonumber = true},
                   {.name = "Code", .type = mdb::ColumnType::kInteger},
@@ -83,8 +83,8 @@ mdb::TableSpec IndexedSpec() {
   return spec;
 }
 
-mdb::TableSpec PlainSpec() {
-  mdb::TableSpec spec;
+mdb::TableDesign PlainDesign() {
+  mdb::TableDesign spec;
   spec.name = "Log Entries";
   spec.columns = {{.name = "Line", .type = mdb::ColumnType::kText, .size = 255},
                   {.name = "At", .type = mdb::ColumnType::kDateTime},
@@ -153,8 +153,8 @@ TEST_P(SchemaChange, DeleteCreateAndRenameKeepTheFileRight) {
   ASSERT_TRUE(free_page.has_value());
 
   // Create two: the freed pages take them, the file does not grow.
-  db.CreateTable(IndexedSpec());
-  db.CreateTable(PlainSpec());
+  db.CreateTable(IndexedDesign());
+  db.CreateTable(PlainDesign());
   EXPECT_EQ(NewFindings(db, before), "");
   EXPECT_EQ(copy.Bytes().size(), size_before);
   const mdb::CatalogEntry& created = db.Find("presets");
@@ -227,7 +227,7 @@ TEST_P(SchemaChange, RefusalsLeaveTheFileAsItWas) {
     std::int32_t number;
   };
   auto with_name = [](std::string name) {
-    mdb::TableSpec spec = PlainSpec();
+    mdb::TableDesign spec = PlainDesign();
     spec.name = std::move(name);
     return spec;
   };
@@ -236,7 +236,7 @@ TEST_P(SchemaChange, RefusalsLeaveTheFileAsItWas) {
       {"invalid table name", [&](auto& db) { db.CreateTable(with_name("a.b")); }, 3125},
       {"column twice",
        [](auto& db) {
-         mdb::TableSpec spec = PlainSpec();
+         mdb::TableDesign spec = PlainDesign();
          spec.columns[2].name = "LINE";
          db.CreateTable(spec);
        },
@@ -317,8 +317,8 @@ TEST(SchemaChangeEverySample, DeletingEveryTableFreesItsPages) {
     // At least its definition and usage-map pages per table.
     EXPECT_GE(freed, free_before + 2 * deleted) << file;
     const std::uint32_t pages = db.pager().page_count();
-    db.CreateTable(IndexedSpec());
-    db.CreateTable(PlainSpec());
+    db.CreateTable(IndexedDesign());
+    db.CreateTable(PlainDesign());
     EXPECT_EQ(NewFindings(db, before), "") << file;
     const std::size_t needed = PagesOfNewTable(db, "Presets") + PagesOfNewTable(db, "Log Entries");
     EXPECT_EQ(db.pager().page_count() - pages, needed > freed ? needed - freed : 0) << file;
@@ -373,7 +373,7 @@ TEST_P(SchemaChange, ConnectionsSeeEachOthersChanges) {
   mdb::Database first = mdb::Database::Open(pager);
   mdb::Database second = mdb::Database::Open(pager);
   const std::set<std::string> before = Findings(first);
-  first.CreateTable(PlainSpec());
+  first.CreateTable(PlainDesign());
   second.Refresh();
   ASSERT_NO_THROW(second.Find("Log Entries"));
   second.RenameColumn("Log Entries", "Line", "Text");

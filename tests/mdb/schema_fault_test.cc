@@ -28,8 +28,8 @@ bool HasTable(mdb::Database& db, const char* name) {
   return false;
 }
 
-mdb::TableSpec TwoIndexTable(const std::string& name) {
-  mdb::TableSpec spec;
+mdb::TableDesign TwoIndexTable(const std::string& name) {
+  mdb::TableDesign spec;
   spec.name = name;
   spec.columns = {{.name = "ID", .type = mdb::ColumnType::kLong},
                   {.name = "machine_type", .type = mdb::ColumnType::kText, .size = 50},

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "mdb/database.h"
-#include "mdb/table_spec.h"
+#include "mdb/table_design.h"
 #include "platform/error.h"
 #include "platform/memory_env.h"
 #include "support/shared_data.h"
@@ -29,8 +29,8 @@ using mdb::ColumnType;
 constexpr const char* kPath = "/new.mdb";
 constexpr const char* kTable = "Settings";
 
-mdb::ColumnSpec Column(const char* name, ColumnType type, bool allow_zero_length, bool required) {
-  mdb::ColumnSpec c;
+mdb::ColumnDesign Column(const char* name, ColumnType type, bool allow_zero_length, bool required) {
+  mdb::ColumnDesign c;
   c.name = name;
   c.type = type;
   c.size = type == ColumnType::kText ? 20 : 0;
@@ -41,7 +41,7 @@ mdb::ColumnSpec Column(const char* name, ColumnType type, bool allow_zero_length
 
 // Every combination of the two properties, on text, memo and a number, and
 // a name that is not ASCII.
-mdb::TableSpec Spec() {
+mdb::TableDesign FlaggedDesign() {
   return {kTable,
           {Column("Plain", ColumnType::kText, false, false),
            Column("Empty", ColumnType::kText, true, false),
@@ -56,7 +56,7 @@ class NewFile {
  public:
   explicit NewFile(mdb::JetVersion version) { mdb::Database::Create(env, kPath, version); }
   mdb::Database Open() { return mdb::Database::Open(env, kPath, mdb::Access::kReadWrite); }
-  void CreateTable(const mdb::TableSpec& spec) { Open().CreateTable(spec); }
+  void CreateTable(const mdb::TableDesign& spec) { Open().CreateTable(spec); }
   platform::MemoryEnv env;
 };
 
@@ -97,10 +97,10 @@ class StoredColumnProperties : public ::testing::TestWithParam<mdb::JetVersion> 
 
 TEST_P(StoredColumnProperties, ANewConnectionGetsThemBack) {
   NewFile file(GetParam());
-  file.CreateTable(Spec());
+  file.CreateTable(FlaggedDesign());
   mdb::Database db = file.Open();
   mdb::Table table = db.OpenTable(kTable);
-  for (const mdb::ColumnSpec& spec : Spec().columns) {
+  for (const mdb::ColumnDesign& spec : FlaggedDesign().columns) {
     SCOPED_TRACE(spec.name);
     const auto& column = table.definition().columns.at(*table.definition().FindColumn(spec.name));
     EXPECT_EQ(column.allow_zero_length, spec.allow_zero_length);
@@ -138,8 +138,8 @@ TEST_P(StoredColumnProperties, ANewConnectionGetsThemBack) {
 
 TEST_P(StoredColumnProperties, ATableWithoutThemHasNoPropertyBlob) {
   NewFile file(GetParam());
-  mdb::TableSpec spec = Spec();
-  for (mdb::ColumnSpec& c : spec.columns) c.allow_zero_length = c.required = false;
+  mdb::TableDesign spec = FlaggedDesign();
+  for (mdb::ColumnDesign& c : spec.columns) c.allow_zero_length = c.required = false;
   file.CreateTable(spec);
   mdb::Database db = file.Open();
   EXPECT_TRUE(StoredProperties(db, kTable).empty());
@@ -151,7 +151,7 @@ TEST_P(StoredColumnProperties, ATableWithoutThemHasNoPropertyBlob) {
 
 TEST_P(StoredColumnProperties, ARenamedColumnKeepsThem) {
   NewFile file(GetParam());
-  file.CreateTable(Spec());
+  file.CreateTable(FlaggedDesign());
   file.Open().RenameColumn(kTable, "empty", "Leer");
   file.Open().RenameColumn(kTable, "Needed", "Pflicht");
   mdb::Database db = file.Open();
@@ -196,7 +196,7 @@ TEST_P(StoredColumnProperties, MdbtoolsReadsThem) {
     GTEST_SKIP() << "mdb-prop (mdbtools) is not installed";
   }
   NewFile file(GetParam());
-  file.CreateTable(Spec());
+  file.CreateTable(FlaggedDesign());
   const std::map<std::string, std::set<std::string>> expected = {
       {"Empty", {"AllowZeroLength: yes"}},
       {"Needed", {"Required: yes"}},
@@ -289,10 +289,10 @@ TEST(StoredColumnPropertyEntries, AreThoseAccessWrites) {
     ASSERT_EQ(yes.value, std::vector<std::byte>{std::byte{1}}) << "a Yes in the sample";
 
     NewFile file(c.version);
-    file.CreateTable(Spec());
+    file.CreateTable(FlaggedDesign());
     mdb::Database db = file.Open();
     const std::vector<Entry> ours = EntriesOf(StoredProperties(db, kTable), c.property, jet4);
-    ASSERT_EQ(ours.size(), 3u);  // three columns of Spec() have each property
+    ASSERT_EQ(ours.size(), 3u);  // three columns of FlaggedDesign() have each property
     for (const Entry& e : ours) EXPECT_EQ(e, yes);
   }
 }

@@ -20,13 +20,13 @@
 
 namespace {
 
-// The TableSpec a DAO program gives for a table Access wrote: columns in stored
+// The TableDesign a DAO program gives for a table Access wrote: columns in stored
 // order, indexes in the order of their numbers.
-mdb::TableSpec SpecOf(const std::string& name, const mdb::TableDefinition& def, bool jet4) {
-  mdb::TableSpec spec;
+mdb::TableDesign DesignOf(const std::string& name, const mdb::TableDefinition& def, bool jet4) {
+  mdb::TableDesign spec;
   spec.name = name;
   for (const mdb::ColumnDefinition& c : def.columns) {
-    mdb::ColumnSpec column;
+    mdb::ColumnDesign column;
     column.name = c.name;
     column.type = c.type;
     column.size = (c.type == mdb::ColumnType::kText && jet4) ? c.length / 2 : c.length;
@@ -40,7 +40,7 @@ mdb::TableSpec SpecOf(const std::string& name, const mdb::TableDefinition& def, 
             [](const auto& a, const auto& b) { return a.number < b.number; });
   for (const mdb::LogicalIndex& l : by_number) {
     const mdb::PhysicalIndex& p = def.physical_indexes.at(l.physical);
-    mdb::IndexSpec index;
+    mdb::IndexDesign index;
     index.name = l.name;
     for (const mdb::IndexColumn& c : p.columns) {
       index.columns.push_back({def.columns.at(c.column).name, c.ascending});
@@ -92,7 +92,7 @@ TEST_P(TableLayoutMatchesAccess, SameDefinitionBytes) {
   const mdb::TableDefinition catalog =
       mdb::ReadTableDefinition(db.pager(), db.text(), mdb::kCatalogPage);
   mdb::TableDefinition made =
-      mdb::NewTableDefinition(SpecOf(c.table, real, db.format().jet4()), db.format(),
+      mdb::NewTableDefinition(DesignOf(c.table, real, db.format().jet4()), db.format(),
                               mdb::ColumnLocaleOf(catalog, db.header().code_page));
   TakePagesAndCounts(real, made);
   const std::vector<std::byte> expected = mdb::EncodeTableDefinition(real, db.format());
@@ -113,8 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
                       AccessTable{"testIndexCodesV1997.mdb", "Table12_asc_desc",
                                   "two-column index, one descending"}));
 
-mdb::TableSpec SmallSpec() {
-  mdb::TableSpec spec;
+mdb::TableDesign SmallDesign() {
+  mdb::TableDesign spec;
   spec.name = "Presets";
   spec.columns = {{.name = "Id", .type = mdb::ColumnType::kLong, .autonumber = true},
                   {.name = "Name", .type = mdb::ColumnType::kText, .size = 40},
@@ -125,7 +125,7 @@ mdb::TableSpec SmallSpec() {
 
 struct Refusal {
   const char* what;
-  std::function<void(mdb::TableSpec&)> change;
+  std::function<void(mdb::TableDesign&)> change;
   std::int32_t number;
 };
 
@@ -156,7 +156,7 @@ TEST(TableLayout, RefusesWhatJetRefuses) {
       {"index on a memo", [](auto& s) { s.indexes[0].columns[0].column = "Note"; }, 5},
   };
   for (const Refusal& c : cases) {
-    mdb::TableSpec spec = SmallSpec();
+    mdb::TableDesign spec = SmallDesign();
     c.change(spec);
     try {
       mdb::NewTableDefinition(spec, mdb::kJet4Format, {});
@@ -165,8 +165,8 @@ TEST(TableLayout, RefusesWhatJetRefuses) {
       EXPECT_EQ(f.number(), c.number) << c.what << ": " << f.what();
     }
   }
-  EXPECT_NO_THROW(mdb::NewTableDefinition(SmallSpec(), mdb::kJet4Format, {}));
-  mdb::TableSpec long_name = SmallSpec();
+  EXPECT_NO_THROW(mdb::NewTableDefinition(SmallDesign(), mdb::kJet4Format, {}));
+  mdb::TableDesign long_name = SmallDesign();
   long_name.name = std::string(64, 'x');
   EXPECT_NO_THROW(mdb::NewTableDefinition(long_name, mdb::kJet3Format, {}));
 }

@@ -26,9 +26,9 @@ bool Flag(const nlohmann::json& object, const char* key) {
          object.at(key).get<bool>();
 }
 
-mdb::ColumnSpec ColumnSpecFromJson(const nlohmann::json& column, mdb::JetVersion version,
-                                   const std::string& where) {
-  mdb::ColumnSpec spec;
+mdb::ColumnDesign ColumnDesignFromJson(const nlohmann::json& column, mdb::JetVersion version,
+                                       const std::string& where) {
+  mdb::ColumnDesign spec;
   spec.name = Member(column, "name", where).get<std::string>();
   std::string type = Member(column, "type", where).get<std::string>();
   auto parsed = mdb::ColumnTypeFromName(type);
@@ -51,8 +51,8 @@ mdb::ColumnSpec ColumnSpecFromJson(const nlohmann::json& column, mdb::JetVersion
   return spec;
 }
 
-mdb::IndexSpec IndexSpecFromJson(const nlohmann::json& index, const std::string& where) {
-  mdb::IndexSpec spec;
+mdb::IndexDesign IndexDesignFromJson(const nlohmann::json& index, const std::string& where) {
+  mdb::IndexDesign spec;
   spec.name = Member(index, "name", where).get<std::string>();
   if (Flag(index, "foreign_key")) {
     Refuse(where + ": index '" + spec.name + "' is a relationship, which build does not make");
@@ -67,7 +67,7 @@ mdb::IndexSpec IndexSpecFromJson(const nlohmann::json& index, const std::string&
   return spec;
 }
 
-void InsertRows(mdb::Database& db, const mdb::TableSpec& spec, const nlohmann::json& rows) {
+void InsertRows(mdb::Database& db, const mdb::TableDesign& spec, const nlohmann::json& rows) {
   mdb::Table table = db.OpenTable(spec.name);
   std::size_t number = 0;
   for (const auto& json_row : rows) {
@@ -87,16 +87,16 @@ void InsertRows(mdb::Database& db, const mdb::TableSpec& spec, const nlohmann::j
 
 }  // namespace
 
-mdb::TableSpec TableSpecFromJson(const nlohmann::json& table, mdb::JetVersion version) {
-  mdb::TableSpec spec;
+mdb::TableDesign TableDesignFromJson(const nlohmann::json& table, mdb::JetVersion version) {
+  mdb::TableDesign spec;
   spec.name = Member(table, "name", "table").get<std::string>();
   std::string where = "table '" + spec.name + "'";
   for (const auto& column : Member(table, "columns", where)) {
-    spec.columns.push_back(ColumnSpecFromJson(column, version, where));
+    spec.columns.push_back(ColumnDesignFromJson(column, version, where));
   }
   if (table.contains("indexes")) {
     for (const auto& index : table.at("indexes")) {
-      spec.indexes.push_back(IndexSpecFromJson(index, where));
+      spec.indexes.push_back(IndexDesignFromJson(index, where));
     }
   }
   return spec;
@@ -110,8 +110,8 @@ void BuildDatabase(platform::Env& env, const std::string& path, const nlohmann::
     version = format == "jet3" ? mdb::JetVersion::kJet3 : mdb::JetVersion::kJet4;
   }
   const nlohmann::json& tables = Member(dump, "tables", "dump");
-  std::vector<mdb::TableSpec> specs;
-  for (const auto& table : tables) specs.push_back(TableSpecFromJson(table, *version));
+  std::vector<mdb::TableDesign> specs;
+  for (const auto& table : tables) specs.push_back(TableDesignFromJson(table, *version));
   mdb::Database db = mdb::Database::Create(env, path, *version);
   for (std::size_t t = 0; t < specs.size(); ++t) {
     db.CreateTable(specs[t]);

@@ -7,14 +7,14 @@
 #include <string>
 
 #include "mdb/format.h"
-#include "mdb/table_spec.h"
+#include "mdb/table_design.h"
 #include "platform/env.h"
 
 namespace mdbtool {
 
 // The table as CreateTable takes it, from one table of the dump. Foreign
 // keys (relationships between tables) are refused with 5.
-mdb::TableSpec TableSpecFromJson(const nlohmann::json& table, mdb::JetVersion version);
+mdb::TableDesign TableDesignFromJson(const nlohmann::json& table, mdb::JetVersion version);
 
 // Creates the database at path (3204 when a file is there) in the given
 // format, else the dump's own "format".

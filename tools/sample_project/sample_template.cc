@@ -9,8 +9,8 @@ namespace {
 
 using mdb::ColumnType;
 
-mdb::ColumnSpec Column(std::string name, ColumnType type, std::uint16_t size = 0) {
-  mdb::ColumnSpec column;
+mdb::ColumnDesign Column(std::string name, ColumnType type, std::uint16_t size = 0) {
+  mdb::ColumnDesign column;
   column.name = std::move(name);
   column.type = type;
   column.size = size;
@@ -105,9 +105,9 @@ std::vector<Pattern> SamplePatterns() {
   };
 }
 
-std::vector<mdb::ColumnSpec> SamplePresetColumns(
+std::vector<mdb::ColumnDesign> SamplePresetColumns(
     const std::vector<std::string>& additional_fields) {
-  std::vector<mdb::ColumnSpec> columns = {
+  std::vector<mdb::ColumnDesign> columns = {
       Column("ID", ColumnType::kLong),
       Column("machine_type", ColumnType::kText, 50),
       Column("type", ColumnType::kInteger),
@@ -138,7 +138,7 @@ std::vector<mdb::Row> SampleTemplateRows(int count,
   return rows;
 }
 
-std::size_t ColumnPosition(const std::vector<mdb::ColumnSpec>& columns, const std::string& name) {
+std::size_t ColumnPosition(const std::vector<mdb::ColumnDesign>& columns, const std::string& name) {
   for (std::size_t i = 0; i < columns.size(); ++i) {
     if (columns[i].name == name) return i;
   }

@@ -16,13 +16,14 @@ std::vector<Pattern> SamplePatterns();
 
 // The fifteen fields the program names (ID first, part before var_name),
 // then one Text field per additional field.
-std::vector<mdb::ColumnSpec> SamplePresetColumns(const std::vector<std::string>& additional_fields);
+std::vector<mdb::ColumnDesign> SamplePresetColumns(
+    const std::vector<std::string>& additional_fields);
 
 // Template rows 1 to count in ascending ID, matching SamplePresetColumns.
 std::vector<mdb::Row> SampleTemplateRows(int count,
                                          const std::vector<std::string>& additional_fields);
 
 // The position of a named field in a column list; throws std::out_of_range.
-std::size_t ColumnPosition(const std::vector<mdb::ColumnSpec>& columns, const std::string& name);
+std::size_t ColumnPosition(const std::vector<mdb::ColumnDesign>& columns, const std::string& name);
 
 }  // namespace sample_project

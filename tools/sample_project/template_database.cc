@@ -12,8 +12,8 @@ namespace {
 // instead of one sync per row.
 constexpr std::size_t kRowsPerCommit = 2000;
 
-mdb::ColumnSpec Column(std::string name, mdb::ColumnType type, std::uint16_t size = 0) {
-  mdb::ColumnSpec column;
+mdb::ColumnDesign Column(std::string name, mdb::ColumnType type, std::uint16_t size = 0) {
+  mdb::ColumnDesign column;
   column.name = std::move(name);
   column.type = type;
   column.size = size;

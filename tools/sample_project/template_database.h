@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "mdb/format.h"
-#include "mdb/table_spec.h"
+#include "mdb/table_design.h"
 #include "mdb/value.h"
 #include "platform/env.h"
 
@@ -25,7 +25,7 @@ struct Pattern {
 struct TemplateDatabase {
   std::vector<Pattern> patterns;
   // Layout and rows of Source_PRESET_DEFS, one value per column.
-  std::vector<mdb::ColumnSpec> columns;
+  std::vector<mdb::ColumnDesign> columns;
   std::vector<mdb::Row> rows;
 };
 

@@ -9,7 +9,7 @@
 
 #include "jet/engine.h"
 #include "mdb/database.h"
-#include "mdb/table_spec.h"
+#include "mdb/table_design.h"
 #include "platform/memory_env.h"
 
 namespace jettest {
@@ -30,7 +30,7 @@ struct SmallDb {
   }
 
   // Creates a table and stores the rows in order.
-  void AddTable(const mdb::TableSpec& spec, const std::vector<mdb::Row>& rows = {}) {
+  void AddTable(const mdb::TableDesign& spec, const std::vector<mdb::Row>& rows = {}) {
     Touch();
     mdb::Database db = mdb::Database::Open(env, kPath, mdb::Access::kReadWrite);
     db.CreateTable(spec);
@@ -52,8 +52,8 @@ struct SmallDb {
 };
 
 // A column as DAO's CreateField makes one: no zero-length text, not required.
-inline mdb::ColumnSpec Column(std::string name, mdb::ColumnType type, std::uint16_t size = 0) {
-  mdb::ColumnSpec c;
+inline mdb::ColumnDesign Column(std::string name, mdb::ColumnType type, std::uint16_t size = 0) {
+  mdb::ColumnDesign c;
   c.name = std::move(name);
   c.type = type;
   c.size = size;

@@ -10,7 +10,7 @@
 
 namespace mdb {
 
-struct ColumnSpec {
+struct ColumnDesign {
   std::string name;
   ColumnType type = ColumnType::kText;
   // Text: characters (1-255; 0 means 255). Binary: bytes (1-255; 0 means
@@ -23,23 +23,23 @@ struct ColumnSpec {
   std::uint8_t scale = 0;          // Decimal only
 };
 
-struct IndexColumnSpec {
+struct IndexColumnDesign {
   std::string column;
   bool ascending = true;
 };
 
-struct IndexSpec {
+struct IndexDesign {
   std::string name;
-  std::vector<IndexColumnSpec> columns;
+  std::vector<IndexColumnDesign> columns;
   bool primary = false;  // implies unique and required
   bool unique = false;
   bool ignore_nulls = false;
 };
 
-struct TableSpec {
+struct TableDesign {
   std::string name;
-  std::vector<ColumnSpec> columns;
-  std::vector<IndexSpec> indexes;
+  std::vector<ColumnDesign> columns;
+  std::vector<IndexDesign> indexes;
 };
 
 }  // namespace mdb
