@@ -11,8 +11,8 @@
 #include <string>
 
 #include "mdb/database.h"
-#include "mdb/table_definition_writer.h"
-#include "mdb/write_scope.h"
+#include "mdb/pager/write_scope.h"
+#include "mdb/table/table_definition_writer.h"
 #include "platform/memory_env.h"
 
 namespace {

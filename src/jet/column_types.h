@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "mdb/column_type.h"
-#include "mdb/table_definition.h"
+#include "mdb/base/column_type.h"
+#include "mdb/table/table_definition.h"
 
 namespace jet {
 

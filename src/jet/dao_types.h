@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "mdb/value.h"
+#include "mdb/base/value.h"
 
 namespace jet {
 

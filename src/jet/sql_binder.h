@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "jet/sql_ast.h"
-#include "mdb/table_definition.h"
+#include "mdb/table/table_definition.h"
 
 namespace jet::sql {
 

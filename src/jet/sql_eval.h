@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "jet/sql_ast.h"
-#include "mdb/row_pointer.h"
-#include "mdb/value.h"
+#include "mdb/base/row_pointer.h"
+#include "mdb/base/value.h"
 
 namespace jet::sql {
 

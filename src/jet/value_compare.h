@@ -8,7 +8,7 @@
 #include <string>
 
 #include "jet/dao_types.h"
-#include "mdb/column_type.h"
+#include "mdb/base/column_type.h"
 
 namespace jet {
 

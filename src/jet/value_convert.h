@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "jet/dao_types.h"
-#include "mdb/column_type.h"
+#include "mdb/base/column_type.h"
 
 namespace jet {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "mdb/errors.h"
+#include "mdb/base/errors.h"
 
 namespace mdb {
 namespace {

@@ -1,6 +1,6 @@
 #include "mdb/consistency_check.h"
 
-#include "mdb/new_database_definition.h"
+#include "mdb/schema/new_database_definition.h"
 
 #include <algorithm>
 #include <map>
@@ -9,14 +9,14 @@
 #include <string>
 #include <utility>
 
-#include "mdb/data_page.h"
-#include "mdb/index_maintenance.h"
-#include "mdb/index_node.h"
-#include "mdb/long_value.h"
-#include "mdb/page_kind.h"
-#include "mdb/record.h"
-#include "mdb/table_scan.h"
-#include "mdb/usage_map.h"
+#include "mdb/base/page_kind.h"
+#include "mdb/btree/index_maintenance.h"
+#include "mdb/pages/data_page.h"
+#include "mdb/pages/index_node.h"
+#include "mdb/pages/usage_map.h"
+#include "mdb/table/long_value.h"
+#include "mdb/table/record.h"
+#include "mdb/table/table_scan.h"
 
 namespace mdb {
 namespace {

@@ -1,14 +1,14 @@
 // Database::CreateTable: a new local table with its storage, catalog row
 // and access-control rows, in one write operation.
 
+#include "mdb/base/errors.h"
 #include "mdb/catalog_writer.h"
 #include "mdb/database.h"
-#include "mdb/errors.h"
-#include "mdb/property_map.h"
-#include "mdb/table_definition_writer.h"
-#include "mdb/table_layout.h"
-#include "mdb/table_storage.h"
-#include "mdb/write_scope.h"
+#include "mdb/pager/write_scope.h"
+#include "mdb/schema/property_map.h"
+#include "mdb/schema/table_storage.h"
+#include "mdb/table/table_definition_writer.h"
+#include "mdb/table/table_layout.h"
 #include "platform/system_clock.h"
 
 namespace mdb {

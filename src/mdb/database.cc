@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "mdb/column_properties.h"
-#include "mdb/errors.h"
-#include "mdb/record.h"
-#include "mdb/table_scan.h"
+#include "mdb/base/errors.h"
+#include "mdb/schema/column_properties.h"
+#include "mdb/table/record.h"
+#include "mdb/table/table_scan.h"
 
 namespace mdb {
 namespace {

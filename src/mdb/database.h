@@ -17,14 +17,14 @@
 #include <string_view>
 #include <vector>
 
-#include "mdb/catalog.h"
-#include "mdb/header.h"
-#include "mdb/pager.h"
-#include "mdb/row_pointer.h"
-#include "mdb/table_definition.h"
-#include "mdb/table_design.h"
-#include "mdb/text_codec.h"
-#include "mdb/value.h"
+#include "mdb/base/row_pointer.h"
+#include "mdb/base/value.h"
+#include "mdb/pager/pager.h"
+#include "mdb/pages/header.h"
+#include "mdb/schema/catalog.h"
+#include "mdb/table/table_definition.h"
+#include "mdb/table/table_design.h"
+#include "mdb/text/text_codec.h"
 #include "platform/env.h"
 
 namespace mdb {

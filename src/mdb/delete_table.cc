@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <set>
 
+#include "mdb/base/errors.h"
+#include "mdb/btree/index_maintenance.h"
 #include "mdb/catalog_writer.h"
 #include "mdb/database.h"
-#include "mdb/errors.h"
-#include "mdb/index_maintenance.h"
-#include "mdb/table_layout.h"
-#include "mdb/usage_map.h"
-#include "mdb/usage_map_rows.h"
-#include "mdb/write_scope.h"
+#include "mdb/pager/write_scope.h"
+#include "mdb/pages/usage_map.h"
+#include "mdb/pages/usage_map_rows.h"
+#include "mdb/table/table_layout.h"
 
 namespace mdb {
 namespace {

@@ -6,17 +6,17 @@
 
 #include <map>
 
+#include "mdb/base/errors.h"
+#include "mdb/base/little_endian.h"
+#include "mdb/base/page_kind.h"
 #include "mdb/catalog_writer.h"
 #include "mdb/database.h"
-#include "mdb/errors.h"
-#include "mdb/header_writer.h"
-#include "mdb/little_endian.h"
-#include "mdb/new_database_definition.h"
-#include "mdb/new_database_objects.h"
-#include "mdb/page_kind.h"
-#include "mdb/table_definition_writer.h"
-#include "mdb/table_storage.h"
-#include "mdb/write_scope.h"
+#include "mdb/pager/write_scope.h"
+#include "mdb/pages/header_writer.h"
+#include "mdb/schema/new_database_definition.h"
+#include "mdb/schema/new_database_objects.h"
+#include "mdb/schema/table_storage.h"
+#include "mdb/table/table_definition_writer.h"
 
 namespace mdb {
 namespace {

@@ -6,13 +6,13 @@
 #include <utility>
 #include <vector>
 
+#include "mdb/base/errors.h"
 #include "mdb/catalog_writer.h"
 #include "mdb/database.h"
-#include "mdb/errors.h"
-#include "mdb/property_map.h"
-#include "mdb/table_definition_writer.h"
-#include "mdb/table_layout.h"
-#include "mdb/write_scope.h"
+#include "mdb/pager/write_scope.h"
+#include "mdb/schema/property_map.h"
+#include "mdb/table/table_definition_writer.h"
+#include "mdb/table/table_layout.h"
 #include "platform/system_clock.h"
 
 namespace mdb {

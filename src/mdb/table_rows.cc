@@ -6,19 +6,19 @@
 #include <random>
 #include <string>
 
+#include "mdb/base/errors.h"
+#include "mdb/btree/index_maintenance.h"
 #include "mdb/database.h"
-#include "mdb/errors.h"
-#include "mdb/field_encoding.h"
-#include "mdb/index_maintenance.h"
-#include "mdb/long_value.h"
-#include "mdb/long_value_writer.h"
-#include "mdb/record.h"
-#include "mdb/record_writer.h"
-#include "mdb/row_placement.h"
-#include "mdb/table_counters.h"
-#include "mdb/table_scan.h"
-#include "mdb/value_coercion.h"
-#include "mdb/write_scope.h"
+#include "mdb/pager/write_scope.h"
+#include "mdb/table/field_encoding.h"
+#include "mdb/table/long_value.h"
+#include "mdb/table/long_value_writer.h"
+#include "mdb/table/record.h"
+#include "mdb/table/record_writer.h"
+#include "mdb/table/row_placement.h"
+#include "mdb/table/table_counters.h"
+#include "mdb/table/table_scan.h"
+#include "mdb/table/value_coercion.h"
 #include "platform/error.h"
 
 namespace mdb {

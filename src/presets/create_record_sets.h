@@ -6,12 +6,12 @@
 // its part in the run's name form.
 
 #include "jet/database.h"
-#include "shell/run_state.h"
+#include "run/run_state.h"
 
 namespace presets {
 
 // Reports under "CreateRecordSets"; a missing connection (nullptr) fails
 // every step that needs it.
-void CreateRecordSets(shell::RunState& state, jet::Database* source);
+void CreateRecordSets(run::RunState& state, jet::Database* source);
 
 }  // namespace presets

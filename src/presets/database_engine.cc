@@ -4,7 +4,7 @@
 
 namespace presets {
 
-jet::Engine& DatabaseEngine(shell::RunState& state) {
+jet::Engine& DatabaseEngine(run::RunState& state) {
   if (!state.DbEngine) state.DbEngine = std::make_shared<jet::Engine>(state.env);
   return *state.DbEngine;
 }

@@ -2,10 +2,10 @@
 // The run's one database engine, created at the first database access.
 
 #include "jet/engine.h"
-#include "shell/run_state.h"
+#include "run/run_state.h"
 
 namespace presets {
 
-jet::Engine& DatabaseEngine(shell::RunState& state);
+jet::Engine& DatabaseEngine(run::RunState& state);
 
 }  // namespace presets

@@ -3,16 +3,15 @@
 // Source_PRESET_DEFS: name, type and size of each field in order, nothing
 // else (no index, key, default, required or zero-length setting).
 
-#include "diagnostics/procedure.h"
 #include "jet/database.h"
-#include "shell/run_state.h"
+#include "run/procedure.h"
+#include "run/run_state.h"
 
 namespace presets {
 
 // A table named exactly PRESET_DEFS is deleted first; one that differs in
 // letter case stays, and creating the new table then fails. Failures report
 // through proc.
-void RecreatePresetDefs(shell::RunState& state, diagnostics::Procedure& proc,
-                        jet::Database* source);
+void RecreatePresetDefs(run::RunState& state, run::Procedure& proc, jet::Database* source);
 
 }  // namespace presets

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "diagnostics/procedure.h"
-#include "diagnostics/runtime_error.h"
 #include "platform/windows1252.h"
+#include "run/procedure.h"
+#include "run/runtime_error.h"
 
 namespace presets {
 namespace {
@@ -20,23 +20,23 @@ std::int64_t CharactersBefore(std::string_view text, std::size_t offset) {
 
 // The 1-based character position of the first occurrence, 0 when none; an
 // empty text holds nothing, an empty search text is found at position 1.
-std::int16_t FirstPosition(shell::RunState& state, std::string_view text, std::string_view search,
+std::int16_t FirstPosition(run::RunState& state, std::string_view text, std::string_view search,
                            std::size_t& byte_offset) {
   if (text.empty()) return 0;
   // Upper-casing keeps the length of every character, so byte offsets in the
   // upper-cased text are offsets in the text.
   const std::size_t found = platform::UpperCase(text).find(platform::UpperCase(search));
   if (found == std::string::npos) return 0;
-  const std::int16_t position = diagnostics::ToInt16(state.env, CharactersBefore(text, found) + 1);
+  const std::int16_t position = run::ToInt16(state.env, CharactersBefore(text, found) + 1);
   byte_offset = found;
   return position;
 }
 
 }  // namespace
 
-std::string ReplaceSearchItem(shell::RunState& state, std::string_view text,
-                              std::string_view search, std::string_view replacement) {
-  diagnostics::Procedure proc(state, "ReplaceSearchItem");
+std::string ReplaceSearchItem(run::RunState& state, std::string_view text, std::string_view search,
+                              std::string_view replacement) {
+  run::Procedure proc(state, "ReplaceSearchItem");
   std::int16_t pos = 0;
   std::size_t offset = 0;
   proc.Step([&] { pos = FirstPosition(state, text, search, offset); });

@@ -5,13 +5,13 @@
 #include <string>
 #include <string_view>
 
-#include "shell/run_state.h"
+#include "run/run_state.h"
 
 namespace presets {
 
 // Reports under "ReplaceSearchItem"; a token found beyond character 32767 is
 // an overflow, and the text then comes back unchanged.
-std::string ReplaceSearchItem(shell::RunState& state, std::string_view text,
-                              std::string_view search, std::string_view replacement);
+std::string ReplaceSearchItem(run::RunState& state, std::string_view text, std::string_view search,
+                              std::string_view replacement);
 
 }  // namespace presets

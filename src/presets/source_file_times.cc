@@ -5,7 +5,7 @@
 namespace presets {
 namespace {
 
-bool OpensForWriting(shell::RunState& state, std::string_view path) {
+bool OpensForWriting(run::RunState& state, std::string_view path) {
   try {
     return state.env.OpenFile(path, platform::OpenMode::kReadWrite) != nullptr;
   } catch (const platform::Failure&) {
@@ -15,7 +15,7 @@ bool OpensForWriting(shell::RunState& state, std::string_view path) {
 
 }  // namespace
 
-void SaveSourceFileTimes(shell::RunState& state, std::string_view source_path) {
+void SaveSourceFileTimes(run::RunState& state, std::string_view source_path) {
   if (!OpensForWriting(state, source_path)) return;
   try {
     if (const auto times = state.env.GetFileTimes(source_path)) {
@@ -26,7 +26,7 @@ void SaveSourceFileTimes(shell::RunState& state, std::string_view source_path) {
   }
 }
 
-void RestoreSourceFileTimes(shell::RunState& state, std::string_view source_path) {
+void RestoreSourceFileTimes(run::RunState& state, std::string_view source_path) {
   if (!state.SourceFileTimes.saved || !OpensForWriting(state, source_path)) return;
   try {
     state.env.SetFileTimes(source_path, state.SourceFileTimes.times);

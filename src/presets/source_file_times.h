@@ -6,14 +6,14 @@
 
 #include <string_view>
 
-#include "shell/run_state.h"
+#include "run/run_state.h"
 
 namespace presets {
 
 // Into SourceFileTimes (saved only when the file opens for writing).
-void SaveSourceFileTimes(shell::RunState& state, std::string_view source_path);
+void SaveSourceFileTimes(run::RunState& state, std::string_view source_path);
 
 // From SourceFileTimes, when they were saved and the file opens for writing.
-void RestoreSourceFileTimes(shell::RunState& state, std::string_view source_path);
+void RestoreSourceFileTimes(run::RunState& state, std::string_view source_path);
 
 }  // namespace presets

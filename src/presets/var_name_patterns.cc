@@ -4,25 +4,25 @@
 #include <optional>
 #include <string>
 
-#include "diagnostics/runtime_error.h"
 #include "jet/database.h"
 #include "platform/windows1252.h"
 #include "presets/database_engine.h"
-#include "presets/object_variable.h"
-#include "presets/preset_tables.h"
-#include "presets/variant_text.h"
+#include "run/runtime_error.h"
+#include "tables/object_variable.h"
+#include "tables/preset_tables.h"
+#include "tables/variant_text.h"
 
 namespace presets {
 namespace {
 
-void SetFallbackPatterns(shell::RunState& state) {
-  state.VarNamePatterns[0][1] = std::string(kVarNameToken);
-  state.VarNamePatterns[1][1] = std::string(kVarNameToken);
+void SetFallbackPatterns(run::RunState& state) {
+  state.VarNamePatterns[0][1] = std::string(tables::kVarNameToken);
+  state.VarNamePatterns[1][1] = std::string(tables::kVarNameToken);
 }
 
 // Runs one action of the walk; a failure sets the fallback and is not reported.
 template <typename Action>
-bool Silently(shell::RunState& state, Action&& action) {
+bool Silently(run::RunState& state, Action&& action) {
   try {
     action();
     return true;
@@ -33,17 +33,16 @@ bool Silently(shell::RunState& state, Action&& action) {
 }
 
 // The part number of a row: a whole number from 1 to 50.
-std::size_t PartOf(shell::RunState& state, const jet::Value& value) {
+std::size_t PartOf(run::RunState& state, const jet::Value& value) {
   const bool fraction = (std::holds_alternative<float>(value) &&
                          std::get<float>(value) != std::trunc(std::get<float>(value))) ||
                         (std::holds_alternative<double>(value) &&
                          std::get<double>(value) != std::trunc(std::get<double>(value)));
-  const int part = fraction ? 0 : Integer16Of(state, value);
-  if (part < 1 || part > kLastPart) {
-    diagnostics::RaiseRuntimeError(
-        state.env, platform::err::kSubscriptOutOfRange,
-        "Subscript out of range: Part must be a whole number from 1 to " +
-            std::to_string(kLastPart));
+  const int part = fraction ? 0 : tables::Integer16Of(state, value);
+  if (part < 1 || part > tables::kLastPart) {
+    run::RaiseRuntimeError(state.env, platform::err::kSubscriptOutOfRange,
+                           "Subscript out of range: Part must be a whole number from 1 to " +
+                               std::to_string(tables::kLastPart));
   }
   return static_cast<std::size_t>(part);
 }
@@ -51,22 +50,23 @@ std::size_t PartOf(shell::RunState& state, const jet::Value& value) {
 // The name-form index of a System value; nullopt for any other value.
 std::optional<std::size_t> SystemIndexOf(const jet::Value& value) {
   if (mdb::IsNull(value)) return std::nullopt;
-  const std::string system = platform::UpperCase(JoinedText(value));
-  if (system == kVisiWin32) return 0;
-  if (system == kVisiWinStudio) return 1;
+  const std::string system = platform::UpperCase(tables::JoinedText(value));
+  if (system == tables::kVisiWin32) return 0;
+  if (system == tables::kVisiWinStudio) return 1;
   return std::nullopt;
 }
 
-void WalkPatterns(shell::RunState& state, jet::Recordset& defs) {
+void WalkPatterns(run::RunState& state, jet::Recordset& defs) {
   for (;;) {
     bool at_end = true;
     if (!Silently(state, [&] { at_end = defs.EndOfFile(); }) || at_end) return;
     std::optional<std::size_t> system;
-    Silently(state, [&] { system = SystemIndexOf(defs.Fields(kSystemField).GetValue()); });
+    Silently(state, [&] { system = SystemIndexOf(defs.Fields(tables::kSystemField).GetValue()); });
     if (system) {
       Silently(state, [&] {
-        const std::size_t part = PartOf(state, defs.Fields(kPartField).GetValue());
-        state.VarNamePatterns[*system][part] = TextOf(state, defs.Fields(kVarNameField).GetValue());
+        const std::size_t part = PartOf(state, defs.Fields(tables::kPartField).GetValue());
+        state.VarNamePatterns[*system][part] =
+            tables::TextOf(state, defs.Fields(tables::kVarNameField).GetValue());
       });
     }
     if (!Silently(state, [&] { defs.MoveNext(); })) return;
@@ -75,12 +75,11 @@ void WalkPatterns(shell::RunState& state, jet::Recordset& defs) {
 
 }  // namespace
 
-void ReadVarNamePatterns(shell::RunState& state, diagnostics::Procedure& proc,
-                         std::string_view source_path) {
+void ReadVarNamePatterns(run::RunState& state, run::Procedure& proc, std::string_view source_path) {
   std::optional<jet::Database> db;
   std::optional<jet::Recordset> defs;
   proc.Step([&] { db = DatabaseEngine(state).OpenDatabase(source_path); });
-  proc.Step([&] { defs = Required(state, db).OpenRecordset(kSourceDefs); });
+  proc.Step([&] { defs = tables::Required(state, db).OpenRecordset(tables::kSourceDefs); });
   if (defs) {
     WalkPatterns(state, *defs);
   } else {

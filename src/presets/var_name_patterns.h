@@ -3,8 +3,8 @@
 
 #include <string_view>
 
-#include "diagnostics/procedure.h"
-#include "shell/run_state.h"
+#include "run/procedure.h"
+#include "run/run_state.h"
 
 namespace presets {
 
@@ -12,7 +12,6 @@ namespace presets {
 // Opening the database or the table reports through proc; any failure while
 // the rows are walked is silent and puts "###Var_Name" into part 1 of both
 // name forms.
-void ReadVarNamePatterns(shell::RunState& state, diagnostics::Procedure& proc,
-                         std::string_view source_path);
+void ReadVarNamePatterns(run::RunState& state, run::Procedure& proc, std::string_view source_path);
 
 }  // namespace presets

@@ -3,12 +3,12 @@
 #include <optional>
 #include <string>
 
-#include "diagnostics/procedure.h"
 #include "jet/database.h"
 #include "presets/database_engine.h"
-#include "presets/object_variable.h"
-#include "presets/preset_tables.h"
+#include "run/procedure.h"
 #include "settings/file_locations.h"
+#include "tables/object_variable.h"
+#include "tables/preset_tables.h"
 
 namespace presets {
 namespace {
@@ -24,9 +24,9 @@ std::string RowsNamedQuery(std::string_view old_name) {
 
 }  // namespace
 
-void VarNameInQuelleErsetzen(shell::RunState& state, std::string_view visiwin32_name,
+void VarNameInQuelleErsetzen(run::RunState& state, std::string_view visiwin32_name,
                              std::string_view visiwin_studio_name) {
-  diagnostics::Procedure proc(state, "VarNameInQuelleErsetzen");
+  run::Procedure proc(state, "VarNameInQuelleErsetzen");
   std::string ocx_path;
   proc.Step([&] { ocx_path = settings::GetPathOCXMDB(state); });
   if (proc.If([&] { return !settings::FileExists(state, ocx_path); })) return;
@@ -38,13 +38,13 @@ void VarNameInQuelleErsetzen(shell::RunState& state, std::string_view visiwin32_
   std::optional<jet::Database> db;
   std::optional<jet::Recordset> rows;
   proc.Step([&] { db = DatabaseEngine(state).OpenDatabase(ocx_path); });
-  proc.Step([&] { rows = Required(state, db).OpenRecordset(RowsNamedQuery(old_name)); });
+  proc.Step([&] { rows = tables::Required(state, db).OpenRecordset(RowsNamedQuery(old_name)); });
   // A query that did not open has been reported; there is nothing to walk.
   while (rows) {
     const auto more = proc.LoopBound([&] { return !rows->EndOfFile(); });
     if (!more || !*more) break;
     proc.Step([&] { rows->Edit(); });
-    proc.Step([&] { rows->Fields(kVarName).SetValue(mdb::Text{new_name}); });
+    proc.Step([&] { rows->Fields(tables::kVarName).SetValue(mdb::Text{new_name}); });
     proc.Step([&] { rows->Update(); });
     bool moved = false;
     proc.Step([&] {

@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "shell/run_state.h"
+#include "run/run_state.h"
 
 namespace presets {
 
@@ -14,7 +14,7 @@ namespace presets {
 // the form that it writes (SystemIndex 0: VisiWin 32, 1: VisiWin Studio).
 // Nothing happens without an OCX database. Reports under
 // "VarNameInQuelleErsetzen".
-void VarNameInQuelleErsetzen(shell::RunState& state, std::string_view visiwin32_name,
+void VarNameInQuelleErsetzen(run::RunState& state, std::string_view visiwin32_name,
                              std::string_view visiwin_studio_name);
 
 }  // namespace presets

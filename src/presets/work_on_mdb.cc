@@ -3,22 +3,22 @@
 #include <optional>
 #include <string>
 
-#include "diagnostics/procedure.h"
 #include "jet/database.h"
 #include "jet/engine.h"
 #include "presets/categorie_rename.h"
 #include "presets/create_record_sets.h"
 #include "presets/database_engine.h"
 #include "presets/machine_copy_notice.h"
-#include "presets/object_variable.h"
 #include "presets/preset_defs_layout.h"
-#include "presets/preset_tables.h"
 #include "presets/source_file_times.h"
 #include "presets/var_name_patterns.h"
+#include "run/procedure.h"
+#include "run/program_identity.h"
 #include "settings/additional_fields.h"
 #include "settings/file_locations.h"
 #include "settings/ini_access.h"
-#include "settings/program_identity.h"
+#include "tables/object_variable.h"
+#include "tables/preset_tables.h"
 #include "takeover/takeover_machine_copy.h"
 
 namespace presets {
@@ -27,7 +27,7 @@ namespace {
 // Replaces the target with a copy of the source in one step. The engine lets
 // go of the files it keeps open first: some systems refuse to replace an open
 // file.
-void CopyOver(shell::RunState& state, const std::string& source, const std::string& target) {
+void CopyOver(run::RunState& state, const std::string& source, const std::string& target) {
   if (state.DbEngine) state.DbEngine->ReleaseFiles();
   state.env.CopyFileReplacing(source, target);
 }
@@ -42,14 +42,14 @@ struct JobPaths {
 // Integrated mode: the machine copy replaces the OCX database, so that its
 // values are the ones taken over; without one the user is told that the OCX
 // database is made from the standard values.
-void TakeMachineCopy(shell::RunState& state, diagnostics::Procedure& proc, const JobPaths& paths) {
+void TakeMachineCopy(run::RunState& state, run::Procedure& proc, const JobPaths& paths) {
   if (proc.If([&] {
         return !paths.machine_copy.empty() && settings::FileExists(state, paths.machine_copy);
       })) {
     proc.Step([&] { CopyOver(state, paths.machine_copy, paths.ocx); });
   } else {
     proc.Step([&] {
-      state.env.MessageBox(MissingMachineCopyText(settings::GetFileNameOnly(state, paths.ocx)),
+      state.env.MessageBox(MissingMachineCopyText(run::GetFileNameOnly(state, paths.ocx)),
                            state.env.ExecutableName(),
                            platform::mb::kOk | platform::mb::kIconInformation);
     });
@@ -65,7 +65,7 @@ bool HasTableNamedExactly(jet::Database& db, std::string_view name) {
 
 // The previous result's PRESET_DEFS, when the OCX database has one, gives its
 // limit values to the rebuilt table.
-void TakeOver(shell::RunState& state, diagnostics::Procedure& proc, const JobPaths& paths,
+void TakeOver(run::RunState& state, run::Procedure& proc, const JobPaths& paths,
               jet::Database* source) {
   if (!proc.If([&] { return !paths.ocx.empty() && settings::FileExists(state, paths.ocx); })) {
     return;
@@ -74,23 +74,26 @@ void TakeOver(shell::RunState& state, diagnostics::Procedure& proc, const JobPat
   proc.Step([&] { ocx = DatabaseEngine(state).OpenDatabase(paths.ocx); });
   if (proc.If([&] { return ocx.has_value(); })) {
     bool has_presets = false;
-    proc.Step([&] { has_presets = HasTableNamedExactly(Required(state, ocx), kPresetDefs); });
+    proc.Step([&] {
+      has_presets = HasTableNamedExactly(tables::Required(state, ocx), tables::kPresetDefs);
+    });
     if (proc.If([&] { return has_presets; })) {
       std::optional<jet::Recordset> previous;
-      proc.Step([&] { previous = Required(state, ocx).OpenRecordset(kPresetDefs); });
+      proc.Step(
+          [&] { previous = tables::Required(state, ocx).OpenRecordset(tables::kPresetDefs); });
       if (proc.If([&] { return previous.has_value(); })) {
         proc.Step([&] { settings::GetAddFields(state); });
         proc.Step([&] { takeover::TakeoverMachineCopyMDBData(state, source, previous); });
       }
     }
-    proc.Step([&] { Required(state, ocx).Close(); });
+    proc.Step([&] { tables::Required(state, ocx).Close(); });
   }
 }
 
 }  // namespace
 
-void WorkOnMDB(shell::RunState& state) {
-  diagnostics::Procedure proc(state, "WorkOnMDB");
+void WorkOnMDB(run::RunState& state) {
+  run::Procedure proc(state, "WorkOnMDB");
   const bool integrated = state.integrated;
   JobPaths paths;
   proc.Step([&] { paths.source = settings::GetPathSourceOCXMDB(state); });
@@ -123,7 +126,7 @@ void WorkOnMDB(shell::RunState& state) {
   proc.Step([&] { CategorieNachCategoryID(state); });
   proc.Step([&] { CreateRecordSets(state, rebuilt); });
   TakeOver(state, proc, paths, rebuilt);
-  proc.Step([&] { Required(state, source).Close(); });
+  proc.Step([&] { tables::Required(state, source).Close(); });
 
   proc.Step([&] { CopyOver(state, paths.source, paths.ocx); });
   RestoreSourceFileTimes(state, paths.source);

@@ -5,11 +5,11 @@
 // first replaced by the machine copy) over, copies the source database over
 // the OCX database and gives the source file its times back.
 
-#include "shell/run_state.h"
+#include "run/run_state.h"
 
 namespace presets {
 
 // Reports every failure under "WorkOnMDB".
-void WorkOnMDB(shell::RunState& state);
+void WorkOnMDB(run::RunState& state);
 
 }  // namespace presets

@@ -1,6 +1,6 @@
 #include "takeover/previous_row.h"
 
-#include "presets/variant_text.h"
+#include "tables/variant_text.h"
 
 namespace takeover {
 
@@ -12,10 +12,9 @@ std::string MatchingRowsQuery(const PreviousRow& row, std::string_view additiona
   query += " PRESET_DEFS.pass";
   query += additional_fields_sql;
   query += " From PRESET_DEFS ";
-  query += " WHERE (((PRESET_DEFS.machine_type)=\"" + presets::JoinedText(row.machine_type) + "\")";
-  query += " AND ((PRESET_DEFS.var_name)=\"" + presets::JoinedText(row.var_name) + "\") ";
-  query +=
-      " AND ((PRESET_DEFS.offset_or_bitno)=" + presets::JoinedText(row.offset_or_bitno) + "));";
+  query += " WHERE (((PRESET_DEFS.machine_type)=\"" + tables::JoinedText(row.machine_type) + "\")";
+  query += " AND ((PRESET_DEFS.var_name)=\"" + tables::JoinedText(row.var_name) + "\") ";
+  query += " AND ((PRESET_DEFS.offset_or_bitno)=" + tables::JoinedText(row.offset_or_bitno) + "));";
   return query;
 }
 

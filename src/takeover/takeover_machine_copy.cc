@@ -5,13 +5,14 @@
 #include <utility>
 #include <vector>
 
-#include "diagnostics/error_sub.h"
-#include "diagnostics/log_files.h"
-#include "diagnostics/procedure.h"
-#include "diagnostics/runtime_error.h"
 #include "platform/windows1252.h"
-#include "presets/object_variable.h"
-#include "presets/preset_tables.h"
+#include "run/do_events.h"
+#include "run/error_sub.h"
+#include "run/log_files.h"
+#include "run/procedure.h"
+#include "run/runtime_error.h"
+#include "tables/object_variable.h"
+#include "tables/preset_tables.h"
 #include "takeover/previous_row.h"
 #include "takeover/takeover_texts.h"
 
@@ -27,21 +28,21 @@ constexpr std::int16_t kTakenOverFieldCount = 15;
 // gives a count of 1 (0 when the entry could not be read at all).
 constexpr std::int16_t kNoAdditionalFieldsListed = 1;
 
-using presets::Required;
+using tables::Required;
 
 // Writes the abort's text to the error log and raises the program's own
 // error, reported as fatal; the program then ends.
-void Abort(shell::RunState& state, const std::string& text) {
+void Abort(run::RunState& state, const std::string& text) {
   try {
-    diagnostics::WriteErrorLog(state, text);
+    run::WriteErrorLog(state, text);
     throw platform::Failure(kProgramError, state.env.ExecutableName(), kProgramErrorDescription);
   } catch (const platform::Failure& failure) {
     if (state.reporting) throw;
-    diagnostics::ErrorSub(state, failure.number(), failure.source(), failure.description(),
-                          kProcedureName, true);
+    run::ErrorSub(state, failure.number(), failure.source(), failure.description(), kProcedureName,
+                  true);
   }
   // In silent mode the report answers "go on"; the takeover ends the run itself.
-  diagnostics::EndProgram(state);
+  run::EndProgram(state);
 }
 
 // Fields of the snapshot in the order they are read; the category field's
@@ -74,7 +75,7 @@ constexpr std::array<std::pair<std::string_view, jet::Value PreviousRow::*>, 5> 
 
 class Takeover {
  public:
-  Takeover(shell::RunState& state, jet::Database* rebuilt, std::optional<jet::Recordset>& previous)
+  Takeover(run::RunState& state, jet::Database* rebuilt, std::optional<jet::Recordset>& previous)
       : state_(state), proc_(state, kProcedureName), rebuilt_(rebuilt), previous_(previous) {}
 
   void Run() {
@@ -105,18 +106,18 @@ class Takeover {
       });
       if (answer == platform::mb::kIdNo) Abort(state_, TerminatedText(state_));
     } else {
-      proc_.Step([&] { diagnostics::WriteFaultLog(state_, MissingEntryWarningLogText(state_)); });
+      proc_.Step([&] { run::WriteFaultLog(state_, MissingEntryWarningLogText(state_)); });
     }
   }
 
   void TakeSnapshot() {
     jet::Recordset& previous = *previous_;
-    std::string category(presets::kCategoryId);
+    std::string category(tables::kCategoryId);
     proc_.Step([&] {
       const std::int16_t count = previous.FieldCount();
       for (std::int16_t f = 0; f < count; ++f) {
         if (platform::UpperCase(previous.Fields(f).Name()) == "CATEGORIE") {
-          category = presets::kCategorie;
+          category = tables::kCategorie;
         }
       }
     });
@@ -124,7 +125,7 @@ class Takeover {
     std::int32_t record_count = 0;
     proc_.Step([&] {
       record_count = previous.RecordCount();
-      n = diagnostics::ToInt16(state_.env, record_count);
+      n = run::ToInt16(state_.env, record_count);
     });
     proc_.Step([&] { previous.MoveFirst(); });
     n = RowsUpToTheEnd(previous, n);
@@ -132,7 +133,7 @@ class Takeover {
       proc_.Step([&] { previous.MoveFirst(); });
       rows_.resize(static_cast<std::size_t>(n));
       for (PreviousRow& row : rows_) {
-        proc_.Step([&] { shell::DoEvents(state_); });
+        proc_.Step([&] { run::DoEvents(state_); });
         for (const auto& [name, member] : kSnapshotFields) {
           const std::string_view field = name.empty() ? std::string_view(category) : name;
           proc_.Step([&] { row.*member = previous.Fields(field).GetValue(); });
@@ -156,7 +157,7 @@ class Takeover {
       if (passed) return static_cast<std::int16_t>(i);
     }
     std::int16_t rows = 0;
-    if (count > 0) proc_.Step([&] { rows = diagnostics::Increment16(state_.env, count); });
+    if (count > 0) proc_.Step([&] { rows = run::Increment16(state_.env, count); });
     return rows;
   }
 
@@ -166,7 +167,7 @@ class Takeover {
     if (rebuilt_names_) return *rebuilt_names_;
     rebuilt_names_.emplace();
     std::optional<jet::Recordset> table;
-    proc_.Step([&] { table = Required(state_, rebuilt_).OpenRecordset(presets::kPresetDefs); });
+    proc_.Step([&] { table = Required(state_, rebuilt_).OpenRecordset(tables::kPresetDefs); });
     proc_.Step([&] {
       jet::Recordset& rebuilt = Required(state_, table);
       const std::int16_t count = rebuilt.FieldCount();
@@ -210,8 +211,8 @@ class Takeover {
     proc_.Step([&] { matches->Close(); });
   }
 
-  shell::RunState& state_;
-  diagnostics::Procedure proc_;
+  run::RunState& state_;
+  run::Procedure proc_;
   jet::Database* rebuilt_;
   std::optional<jet::Recordset>& previous_;
   std::vector<PreviousRow> rows_;
@@ -220,7 +221,7 @@ class Takeover {
 
 }  // namespace
 
-void TakeoverMachineCopyMDBData(shell::RunState& state, jet::Database* rebuilt,
+void TakeoverMachineCopyMDBData(run::RunState& state, jet::Database* rebuilt,
                                 std::optional<jet::Recordset>& previous) {
   Takeover(state, rebuilt, previous).Run();
 }

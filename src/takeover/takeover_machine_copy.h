@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "jet/database.h"
-#include "shell/run_state.h"
+#include "run/run_state.h"
 
 namespace takeover {
 
@@ -15,7 +15,7 @@ namespace takeover {
 // is released (set to nothing) before anything is written. Reports under
 // "TakeoverMachineCopyMDBData"; the missing-entry warning answered No and a
 // demanded field missing from the rebuilt table end the program.
-void TakeoverMachineCopyMDBData(shell::RunState& state, jet::Database* rebuilt,
+void TakeoverMachineCopyMDBData(run::RunState& state, jet::Database* rebuilt,
                                 std::optional<jet::Recordset>& previous);
 
 }  // namespace takeover

@@ -1,7 +1,7 @@
 #include "takeover/takeover_texts.h"
 
 #include "platform/windows1252.h"
-#include "settings/program_identity.h"
+#include "run/program_identity.h"
 
 namespace takeover {
 namespace {
@@ -16,13 +16,13 @@ std::string Quoted(std::string_view text) {
   return quoted;
 }
 
-std::string UpperOcxName(shell::RunState& state) {
-  return platform::UpperCase(settings::GetOCXName(state));
+std::string UpperOcxName(run::RunState& state) {
+  return platform::UpperCase(run::GetOCXName(state));
 }
 
 }  // namespace
 
-std::vector<std::string> MissingEntryWarningPieces(shell::RunState& state) {
+std::vector<std::string> MissingEntryWarningPieces(run::RunState& state) {
   const std::string ocx = UpperOcxName(state);
   return {
       "WARNING!",
@@ -34,7 +34,7 @@ std::vector<std::string> MissingEntryWarningPieces(shell::RunState& state) {
   };
 }
 
-std::string MissingEntryWarningBoxText(shell::RunState& state) {
+std::string MissingEntryWarningBoxText(run::RunState& state) {
   std::string text;
   for (const std::string& piece : MissingEntryWarningPieces(state)) {
     if (!text.empty()) text += kBreak;
@@ -43,13 +43,13 @@ std::string MissingEntryWarningBoxText(shell::RunState& state) {
   return text;
 }
 
-std::string MissingEntryWarningLogText(shell::RunState& state) {
+std::string MissingEntryWarningLogText(run::RunState& state) {
   std::string text;
   for (const std::string& piece : MissingEntryWarningPieces(state)) text += piece;
   return text;
 }
 
-std::string TerminatedText(shell::RunState& state) {
+std::string TerminatedText(run::RunState& state) {
   const std::string ocx = UpperOcxName(state);
   std::string text = state.env.ExecutableName();
   text += " :Database-Error - Contact Administrator!";
@@ -62,7 +62,7 @@ std::string TerminatedText(shell::RunState& state) {
   return text;
 }
 
-std::string ConflictText(shell::RunState& state, std::string_view field) {
+std::string ConflictText(run::RunState& state, std::string_view field) {
   const std::string ocx = UpperOcxName(state);
   std::string text = "Conflict while attempting to extend database!";
   text += "Configurationsfile " + Quoted(ocx + ".CFG");

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "diagnostics/procedure.h"
 #include "platform/windows1252.h"
+#include "run/procedure.h"
 #include "settings/ini_access.h"
 
 namespace texts {
@@ -15,12 +15,12 @@ bool IsNoText(std::string_view value) {
   return value.empty() || value == "0";
 }
 
-bool HasCaptionKey(const shell::Control& control) {
+bool HasCaptionKey(const run::Control& control) {
   const std::string kind = platform::UpperCase(control.kind);
   return kind == "LABEL" || kind == "COMMANDBUTTON" || kind == "CHECKBOX";
 }
 
-bool IsArrayMember(const shell::Window& window, std::size_t position) {
+bool IsArrayMember(const run::Window& window, std::size_t position) {
   const auto& name = window.controls[position].name;
   for (std::size_t other = 0; other < window.controls.size(); ++other) {
     if (other != position && window.controls[other].name == name) return true;
@@ -29,14 +29,14 @@ bool IsArrayMember(const shell::Window& window, std::size_t position) {
 }
 
 // The key part after the prefix: name, array index for members, "_", tag.
-std::string KeyOf(const shell::Control& control, bool array_member) {
+std::string KeyOf(const run::Control& control, bool array_member) {
   std::string key = control.name;
   if (array_member && control.index) key += std::to_string(*control.index);
   return key + "_" + control.tag;
 }
 
 struct LanguageFile {
-  shell::RunState& state;
+  run::RunState& state;
   std::string language;
   std::string path;
 
@@ -48,7 +48,7 @@ struct LanguageFile {
   }
 };
 
-void ApplyCaption(LanguageFile& file, shell::Control& control, const std::string& key) {
+void ApplyCaption(LanguageFile& file, run::Control& control, const std::string& key) {
   const std::string value = file.Read("Caption_" + key);
   if (!IsNoText(value)) {
     control.caption = value;
@@ -63,7 +63,7 @@ void ApplyCaption(LanguageFile& file, shell::Control& control, const std::string
   }
 }
 
-void ApplyToolTip(LanguageFile& file, shell::Control& control, const std::string& key) {
+void ApplyToolTip(LanguageFile& file, run::Control& control, const std::string& key) {
   if (platform::UpperCase(control.tag).find("NOTTT") != std::string::npos) return;
   const std::string value = file.Read("TTT_" + key);
   if (!IsNoText(value)) {
@@ -75,13 +75,13 @@ void ApplyToolTip(LanguageFile& file, shell::Control& control, const std::string
 
 }  // namespace
 
-std::string LanguageIniPath(shell::RunState& state) {
+std::string LanguageIniPath(run::RunState& state) {
   return state.env.ProgramFolder() + state.env.PathSeparator() + state.env.ExecutableName() +
          ".ini";
 }
 
-std::string GetLanguage(shell::RunState& state) {
-  diagnostics::Procedure proc(state, "GetLanguage");
+std::string GetLanguage(run::RunState& state) {
+  run::Procedure proc(state, "GetLanguage");
   std::string file;
   std::string value;
   proc.Step([&] { file = LanguageIniPath(state); });
@@ -91,12 +91,12 @@ std::string GetLanguage(shell::RunState& state) {
   return std::string(kDesignLanguage);
 }
 
-void LoadToolTipTexts(shell::RunState& state) {
+void LoadToolTipTexts(run::RunState& state) {
   LanguageFile file{state, GetLanguage(state), LanguageIniPath(state)};
-  shell::Window& window = state.window;
+  run::Window& window = state.window;
   for (std::size_t position = 0; position < window.controls.size(); ++position) {
     const bool array_member = IsArrayMember(window, position);
-    shell::Control& control = window.controls[position];
+    run::Control& control = window.controls[position];
     // A failure ends the treatment of this control only, without a report.
     try {
       const std::string key = KeyOf(control, array_member);

@@ -4,17 +4,17 @@
 
 #include <string>
 
-#include "shell/run_state.h"
+#include "run/run_state.h"
 
 namespace texts {
 
-std::string LanguageIniPath(shell::RunState& state);
+std::string LanguageIniPath(run::RunState& state);
 
 // [Language] Language; "1031" is written and returned when it is missing.
-std::string GetLanguage(shell::RunState& state);
+std::string GetLanguage(run::RunState& state);
 
 // Applies the texts of the language to the window's controls and writes an
 // entry for every text the file lacks.
-void LoadToolTipTexts(shell::RunState& state);
+void LoadToolTipTexts(run::RunState& state);
 
 }  // namespace texts

@@ -9,8 +9,8 @@
 #include "mdb/consistency_check.h"
 #include "mdb/database.h"
 #include "platform/windows1252.h"
-#include "presets/variant_text.h"
 #include "support/shared_data.h"
+#include "tables/variant_text.h"
 
 namespace e2e {
 namespace {
@@ -35,7 +35,7 @@ std::size_t TableRows::Position(const std::string& column) const {
 
 std::string TableRows::At(std::size_t row, const std::string& column) const {
   const mdb::Value& value = rows.at(row).at(Position(column));
-  return mdb::IsNull(value) ? "<null>" : presets::JoinedText(value);
+  return mdb::IsNull(value) ? "<null>" : tables::JoinedText(value);
 }
 
 std::vector<std::string> TableRows::Column(const std::string& column) const {

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "mdb/table_definition.h"
-#include "mdb/value.h"
+#include "mdb/base/value.h"
+#include "mdb/table/table_definition.h"
 #include "platform/env.h"
 #include "sample_project/sample_project.h"
 #include "sample_project/template_database.h"

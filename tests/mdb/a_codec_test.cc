@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "mdb/numeric_codec.h"
-#include "mdb/text_codec.h"
+#include "mdb/base/numeric_codec.h"
+#include "mdb/text/text_codec.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <map>
 
 #include "mdb/database.h"
-#include "mdb/header_mask.h"
+#include "mdb/pages/header_mask.h"
 #include "support/a_bytes_file.h"
 #include "support/shared_data.h"
 

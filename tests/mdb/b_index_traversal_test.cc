@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "mdb/btree/index_cursor.h"
 #include "mdb/database.h"
-#include "mdb/index_cursor.h"
 #include "support/b_dump_all.h"
 #include "support/b_memory_file.h"
 #include "support/shared_data.h"

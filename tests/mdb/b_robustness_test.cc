@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "mdb/base/errors.h"
 #include "mdb/database.h"
-#include "mdb/errors.h"
 #include "support/b_dump_all.h"
 #include "support/b_memory_file.h"
 #include "support/shared_data.h"

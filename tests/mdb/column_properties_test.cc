@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "mdb/column_properties.h"
+#include "mdb/schema/column_properties.h"
 #include "support/write_copy.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "mdb/consistency_check.h"
 #include "mdb/database.h"
-#include "mdb/index_node.h"
+#include "mdb/pages/index_node.h"
 #include "platform/memory_env.h"
 #include "support/write_copy.h"
 

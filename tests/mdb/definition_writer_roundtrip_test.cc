@@ -8,8 +8,8 @@
 #include <string>
 
 #include "mdb/database.h"
-#include "mdb/table_definition_writer.h"
-#include "mdb/write_scope.h"
+#include "mdb/pager/write_scope.h"
+#include "mdb/table/table_definition_writer.h"
 #include "support/shared_data.h"
 #include "support/write_copy.h"
 

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "mdb/index_key.h"
+#include "mdb/keys/index_key.h"
 #include "mdb/support/index_key_access_rows.h"
 #include "mdb/support/index_key_leaf_keys.h"
 #include "support/shared_data.h"

@@ -2,7 +2,7 @@
 // GUID and binary segments, the two General text orders, row pointers and
 // the sort order of the header.
 
-#include "mdb/index_key.h"
+#include "mdb/keys/index_key.h"
 
 #include <gtest/gtest.h>
 

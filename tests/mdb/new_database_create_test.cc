@@ -8,13 +8,13 @@
 #include <set>
 #include <string>
 
+#include "mdb/base/errors.h"
 #include "mdb/consistency_check.h"
 #include "mdb/database.h"
-#include "mdb/errors.h"
-#include "mdb/free_pages.h"
-#include "mdb/new_database_objects.h"
-#include "mdb/usage_map.h"
-#include "mdb/usage_map_rows.h"
+#include "mdb/pages/free_pages.h"
+#include "mdb/pages/usage_map.h"
+#include "mdb/pages/usage_map_rows.h"
+#include "mdb/schema/new_database_objects.h"
 #include "platform/error.h"
 #include "platform/memory_env.h"
 #include "support/mdbtools_run.h"

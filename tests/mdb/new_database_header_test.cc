@@ -9,9 +9,9 @@
 #include <span>
 #include <vector>
 
-#include "mdb/header.h"
-#include "mdb/header_mask.h"
-#include "mdb/header_writer.h"
+#include "mdb/pages/header.h"
+#include "mdb/pages/header_mask.h"
+#include "mdb/pages/header_writer.h"
 #include "support/a_bytes_file.h"
 #include "support/shared_data.h"
 

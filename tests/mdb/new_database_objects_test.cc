@@ -9,8 +9,8 @@
 #include <string>
 
 #include "mdb/database.h"
-#include "mdb/new_database_definition.h"
-#include "mdb/new_database_objects.h"
+#include "mdb/schema/new_database_definition.h"
+#include "mdb/schema/new_database_objects.h"
 #include "support/a_bytes_file.h"
 #include "support/shared_data.h"
 

@@ -1,7 +1,7 @@
 // Renaming a column's block in the stored properties Access wrote for a
 // table: the block gets the new name, every other byte stays.
 
-#include "mdb/property_map.h"
+#include "mdb/schema/property_map.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "mdb/database.h"
-#include "mdb/table_definition_writer.h"
+#include "mdb/table/table_definition_writer.h"
 #include "support/shared_data.h"
 #include "support/write_copy.h"
 

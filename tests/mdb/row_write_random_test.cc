@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "mdb/errors.h"
+#include "mdb/base/errors.h"
 #include "support/row_write.h"
 #include "support/write_copy.h"
 

@@ -8,8 +8,8 @@
 #include <set>
 #include <string>
 
-#include "mdb/errors.h"
-#include "mdb/write_scope.h"
+#include "mdb/base/errors.h"
+#include "mdb/pager/write_scope.h"
 #include "support/row_write.h"
 #include "support/write_copy.h"
 

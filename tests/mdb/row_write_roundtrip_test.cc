@@ -12,9 +12,9 @@
 #include <set>
 #include <string>
 
-#include "mdb/data_page.h"
-#include "mdb/record.h"
-#include "mdb/table_scan.h"
+#include "mdb/pages/data_page.h"
+#include "mdb/table/record.h"
+#include "mdb/table/table_scan.h"
 #include "support/row_write.h"
 #include "support/write_copy.h"
 

@@ -18,9 +18,9 @@
 
 #include "mdb/catalog_writer.h"
 #include "mdb/database.h"
-#include "mdb/free_pages.h"
-#include "mdb/property_map.h"
-#include "mdb/usage_map.h"
+#include "mdb/pages/free_pages.h"
+#include "mdb/pages/usage_map.h"
+#include "mdb/schema/property_map.h"
 #include "platform/error.h"
 #include "support/mdbtools_run.h"
 #include "support/row_write.h"

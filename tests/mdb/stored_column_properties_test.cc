@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "mdb/database.h"
-#include "mdb/table_design.h"
+#include "mdb/table/table_design.h"
 #include "platform/error.h"
 #include "platform/memory_env.h"
 #include "support/shared_data.h"

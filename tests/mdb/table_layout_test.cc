@@ -2,7 +2,7 @@
 // tables of the same columns and indexes; descriptions Jet would refuse are
 // refused with the numbers DAO users know.
 
-#include "mdb/table_layout.h"
+#include "mdb/table/table_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "mdb/catalog.h"
 #include "mdb/database.h"
-#include "mdb/table_definition_writer.h"
+#include "mdb/schema/catalog.h"
+#include "mdb/table/table_definition_writer.h"
 #include "platform/error.h"
 #include "support/shared_data.h"
 #include "support/write_copy.h"

@@ -6,10 +6,10 @@
 
 #include <set>
 
-#include "mdb/errors.h"
-#include "mdb/free_pages.h"
-#include "mdb/page_kind.h"
-#include "mdb/write_scope.h"
+#include "mdb/base/errors.h"
+#include "mdb/base/page_kind.h"
+#include "mdb/pager/write_scope.h"
+#include "mdb/pages/free_pages.h"
 #include "platform/faulty_env.h"
 #include "support/write_copy.h"
 

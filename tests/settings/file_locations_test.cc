@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/main_window_design.h"
 #include "shell/run_fixture.h"
 
 namespace {
@@ -100,8 +101,8 @@ TEST(FilesystemRootTest, ProgramFolderAtTheRootOfASlashFilesystem) {
   env.AddFolder("/parameter");
   env.PutFile("/parameter/kv9configuration.ini", "");
   env.SetProgramFolder("/");
-  shell::Window window = shell::MakeMainWindow();
-  shell::RunState state(env, window);
+  run::Window window = shell::MakeMainWindow();
+  run::RunState state(env, window);
   EXPECT_EQ(settings::GetKV9ConfigurationIniPath(state), "/parameter/kv9configuration.ini");
   EXPECT_EQ(settings::GetPathOCXMDB(state), "/316_Orlix/316_Orlix.mdb");
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/main_window_design.h"
 #include "shell/run_fixture.h"
 
 namespace {
@@ -40,7 +41,7 @@ TEST_F(RunTest, StandaloneRunEndsCleanlyThroughCloseMe) {
   EXPECT_EQ(window.caption, "Erweiterte Konfiguration Bin - standalone");
   EXPECT_TRUE(window.Find("CommandOK").enabled);
   EXPECT_TRUE(window.Find("CommandCancel").enabled);
-  EXPECT_EQ(window.mouse_pointer, shell::MousePointer::kDefault);
+  EXPECT_EQ(window.mouse_pointer, run::MousePointer::kDefault);
   ASSERT_TRUE(state.MachineNames.has_value());
   EXPECT_EQ(*state.MachineNames, (std::vector<std::string>{"", "Line A", "Line B"}));
   EXPECT_EQ(Bytes(testrun::kCfg),
@@ -156,8 +157,8 @@ TEST_F(RunTest, LanguageIniIsWrittenOnTheFirstRunAndKeptOnTheSecond) {
             "Caption_Header_=316_Orlix - Konfiguration D\xFC"
             "senbeleimung 316\r\nTTT_Header_=0\r\n");
 
-  shell::Window second_window = shell::MakeMainWindow();
-  shell::RunState second(env, second_window);
+  run::Window second_window = shell::MakeMainWindow();
+  run::RunState second(env, second_window);
   try {
     shell::Form_Load(second);
   } catch (const platform::ProcessExit&) {

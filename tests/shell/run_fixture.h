@@ -8,8 +8,9 @@
 #include <string_view>
 
 #include "platform/memory_env.h"
-#include "shell/run_state.h"
-#include "shell/window.h"
+#include "run/run_state.h"
+#include "run/window.h"
+#include "shell/main_window_design.h"
 
 namespace testrun {
 
@@ -36,8 +37,8 @@ class RunFixture : public ::testing::Test {
   std::string Bytes(std::string_view path) { return env.FileBytes(path).value_or("<absent>"); }
 
   platform::MemoryEnv env;
-  shell::Window window;
-  shell::RunState state;
+  run::Window window;
+  run::RunState state;
 };
 
 }  // namespace testrun

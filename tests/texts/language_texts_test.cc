@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/main_window_design.h"
 #include "shell/run_fixture.h"
 
 namespace {
@@ -29,8 +30,8 @@ TEST_F(LanguageTest, FirstRunWritesEveryKeyAndKeepsTheDesignTexts) {
 
 TEST_F(LanguageTest, SecondRunLeavesTheFileAsItWas) {
   texts::LoadToolTipTexts(state);
-  shell::Window again = shell::MakeMainWindow();
-  shell::RunState second(env, again);
+  run::Window again = shell::MakeMainWindow();
+  run::RunState second(env, again);
   texts::LoadToolTipTexts(second);
   EXPECT_EQ(Bytes(testrun::kLanguageIni), kFirstRun);
 }
@@ -66,8 +67,8 @@ TEST_F(LanguageTest, ZeroCaptionIsReplacedByTheDesignCaptionOnlyIn1031) {
             std::string::npos);
 
   env.PutFile(testrun::kLanguageIni, "[Language]\r\nLanguage=2\r\n[2]\r\nCaption_Header_=0\r\n");
-  shell::Window w2 = shell::MakeMainWindow();
-  shell::RunState s2(env, w2);
+  run::Window w2 = shell::MakeMainWindow();
+  run::RunState s2(env, w2);
   texts::LoadToolTipTexts(s2);
   EXPECT_TRUE(Bytes(testrun::kLanguageIni)
                   .starts_with("[Language]\r\nLanguage=2\r\n[2]\r\nCaption_Header_=0\r\n"));
@@ -82,7 +83,7 @@ TEST_F(LanguageTest, NotttTagSuppressesTheToolTipKeyOnly) {
 }
 
 TEST_F(LanguageTest, ArrayMembersCarryTheirIndex) {
-  shell::Control second = window.Find("CommandQuest");
+  run::Control second = window.Find("CommandQuest");
   window.Find("CommandQuest").index = 0;
   second.index = 1;
   window.controls.push_back(second);

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "mdb/format.h"
-#include "mdb/table_design.h"
+#include "mdb/base/format.h"
+#include "mdb/table/table_design.h"
 #include "platform/env.h"
 
 namespace mdbtool {

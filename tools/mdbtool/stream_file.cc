@@ -1,6 +1,6 @@
 #include "stream_file.h"
 
-#include "mdb/errors.h"
+#include "mdb/base/errors.h"
 
 namespace mdbtool {
 

@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "mdb/column_type.h"
-#include "mdb/value.h"
+#include "mdb/base/column_type.h"
+#include "mdb/base/value.h"
 
 namespace mdbtool {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "mdb/numeric_codec.h"
+#include "mdb/base/numeric_codec.h"
 
 namespace mdbtool {
 namespace {

@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "mdb/table_definition.h"
-#include "mdb/value.h"
+#include "mdb/base/value.h"
+#include "mdb/table/table_definition.h"
 
 namespace mdbtool {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "mdb/database.h"
-#include "mdb/write_scope.h"
+#include "mdb/pager/write_scope.h"
 
 namespace sample_project {
 namespace {

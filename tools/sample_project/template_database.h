@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "mdb/format.h"
-#include "mdb/table_design.h"
-#include "mdb/value.h"
+#include "mdb/base/format.h"
+#include "mdb/base/value.h"
+#include "mdb/table/table_design.h"
 #include "platform/env.h"
 
 namespace sample_project {

@@ -9,7 +9,7 @@
 
 #include "jet/engine.h"
 #include "mdb/database.h"
-#include "mdb/table_design.h"
+#include "mdb/table/table_design.h"
 #include "platform/memory_env.h"
 
 namespace jettest {

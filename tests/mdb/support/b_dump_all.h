@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "mdb/btree/index_cursor.h"
 #include "mdb/database.h"
-#include "mdb/index_cursor.h"
 
 namespace mdbtest {
 

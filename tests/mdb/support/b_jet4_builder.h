@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "mdb/header_mask.h"
+#include "mdb/pages/header_mask.h"
 
 namespace mdbtest {
 

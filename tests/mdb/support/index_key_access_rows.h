@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "mdb/index_key.h"
+#include "mdb/keys/index_key.h"
 
 namespace testsupport {
 

@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "mdb/base/numeric_codec.h"
 #include "mdb/database.h"
-#include "mdb/numeric_codec.h"
 
 namespace mdbtest {
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "mdb/consistency_check.h"
-#include "mdb/data_page.h"
-#include "mdb/data_page_writer.h"
 #include "mdb/database.h"
-#include "mdb/usage_map.h"
+#include "mdb/pages/data_page.h"
+#include "mdb/pages/data_page_writer.h"
+#include "mdb/pages/usage_map.h"
 #include "mdb_export.h"
 
 namespace mdbtest {

@@ -1,0 +1,206 @@
+#include "mdb/pages/usage_map.h"
+
+#include <algorithm>
+#include <string>
+
+#include "mdb/base/little_endian.h"
+#include "mdb/base/page_kind.h"
+#include "mdb/pages/data_page.h"
+
+namespace mdb {
+namespace {
+
+constexpr std::size_t kInlineHeader = 5;   // map type, first page
+constexpr std::size_t kMapPageHeader = 4;  // page type 0x05, 0x01, two zero bytes
+
+void AddBits(std::span<const std::byte> bitmap, std::uint64_t first_page, std::uint32_t page_count,
+             std::vector<std::uint32_t>& pages) {
+  for (std::size_t i = 0; i < bitmap.size(); ++i) {
+    auto bits = static_cast<std::uint8_t>(bitmap[i]);
+    for (int bit = 0; bits != 0 && bit < 8; ++bit) {
+      if ((bits & (1u << bit)) == 0) continue;
+      std::uint64_t page = first_page + i * 8 + static_cast<std::uint64_t>(bit);
+      if (page < page_count) pages.push_back(static_cast<std::uint32_t>(page));
+    }
+  }
+}
+
+}  // namespace
+
+UsageMap ReadUsageMap(Pager& pager, RowPointer location, std::uint32_t referring_page) {
+  const Format& format = pager.format();
+  PageRef buffer = pager.Read(location.page, referring_page);
+  ByteView page = pager.View(buffer, location.page);
+  ExpectKind(page, PageKind::kData, "the data page holding a usage map");
+  RowSlot slot = LocateRow(page, format, location.row);
+  if (slot.deleted || slot.end - slot.start < 1) page.Fail("the usage map row is missing");
+  ByteView row = page.SubView(slot.start, slot.end - slot.start);
+
+  UsageMap map;
+  map.location = location;
+  std::uint8_t kind = row.U8(0);
+  if (kind == 0) {
+    map.kind = UsageMapKind::kInline;
+    std::uint32_t first = row.U32(1);
+    AddBits(row.Slice(kInlineHeader, row.size() - kInlineHeader), first, pager.page_count(),
+            map.pages);
+  } else if (kind == 1) {
+    map.kind = UsageMapKind::kReference;
+    const std::uint64_t pages_per_map = PagesPerUsageMapPage(format);
+    for (std::size_t i = 0; 1 + i * 4 + 4 <= row.size(); ++i) {
+      std::uint32_t map_page = row.U32(1 + i * 4);
+      if (map_page == 0) continue;
+      PageRef map_buffer = pager.Read(map_page, location.page);
+      ByteView bitmap = pager.View(map_buffer, map_page);
+      ExpectKind(bitmap, PageKind::kUsageMap, "a usage-map page");
+      AddBits(bitmap.Slice(kMapPageHeader, bitmap.size() - kMapPageHeader), i * pages_per_map,
+              pager.page_count(), map.pages);
+    }
+  } else {
+    page.Fail("usage map of unknown type " + std::to_string(kind));
+  }
+  return map;
+}
+
+std::uint32_t PagesPerUsageMapPage(const Format& format) {
+  return (format.page_size - static_cast<std::uint32_t>(kMapPageHeader)) * 8;
+}
+
+std::span<std::byte> ModifyUsageMapRow(Pager& pager, RowPointer location) {
+  PageBuffer& buffer = pager.Modify(location.page);
+  ByteView page(buffer, Where{pager.file_name(), location.page});
+  ExpectKind(page, PageKind::kData, "the data page holding a usage map");
+  RowSlot slot = LocateRow(page, pager.format(), location.row);
+  if (slot.deleted || std::size_t{slot.end} - slot.start < kInlineHeader) {
+    page.Fail("the usage map row is missing");
+  }
+  return std::span<std::byte>(buffer).subspan(slot.start, slot.end - slot.start);
+}
+
+namespace {
+
+bool TestBit(std::span<const std::byte> bits, std::size_t index) {
+  return (static_cast<std::uint8_t>(bits[index / 8]) & (1u << (index % 8))) != 0;
+}
+
+void PutBit(std::span<std::byte> bits, std::size_t index, bool on) {
+  auto mask = std::byte(1u << (index % 8));
+  if (on) {
+    bits[index / 8] |= mask;
+  } else {
+    bits[index / 8] &= ~mask;
+  }
+}
+
+// The bitmap of a usage-map page, pending for change.
+std::span<std::byte> ModifyMapPageBits(Pager& pager, std::uint32_t map_page) {
+  PageBuffer& buffer = pager.Modify(map_page);
+  ExpectKind(ByteView(buffer, Where{pager.file_name(), map_page}), PageKind::kUsageMap,
+             "a usage-map page");
+  return std::span<std::byte>(buffer).subspan(kMapPageHeader);
+}
+
+std::uint32_t NewMapPage(Pager& pager) {
+  std::uint32_t page = pager.Allocate();
+  PageBuffer& buffer = pager.Modify(page);
+  buffer[0] = std::byte{static_cast<std::uint8_t>(PageKind::kUsageMap)};
+  buffer[1] = std::byte{0x01};
+  return page;
+}
+
+void PutReferenceBit(Pager& pager, std::span<std::byte> row, std::uint32_t page, bool on) {
+  const std::uint32_t per_page = PagesPerUsageMapPage(pager.format());
+  const std::size_t slot = page / per_page;
+  const std::size_t at = 1 + slot * 4;
+  if (at + 4 > row.size()) {
+    if (!on) return;
+    ThrowFailure(platform::err::kOverflow, "The usage map of '" + pager.file_name() +
+                                               "' cannot record page " + std::to_string(page) +
+                                               ": the database is at its largest size.");
+  }
+  std::uint32_t map_page = LoadU32(row, at);
+  if (map_page == 0) {
+    if (!on) return;
+    map_page = NewMapPage(pager);
+    StoreU32(row, at, map_page);
+  }
+  PutBit(ModifyMapPageBits(pager, map_page), page % per_page, on);
+}
+
+std::vector<std::uint32_t> InlinePages(std::span<const std::byte> row) {
+  std::vector<std::uint32_t> pages;
+  const std::uint32_t first = LoadU32(row, 1);
+  auto bits = row.subspan(kInlineHeader);
+  for (std::size_t i = 0; i < bits.size() * 8; ++i) {
+    if (TestBit(bits, i)) pages.push_back(first + static_cast<std::uint32_t>(i));
+  }
+  return pages;
+}
+
+void RewriteInline(std::span<std::byte> row, std::uint32_t first,
+                   const std::vector<std::uint32_t>& pages) {
+  std::fill(row.begin() + 1, row.end(), std::byte{0});
+  StoreU32(row, 1, first);
+  for (std::uint32_t p : pages) PutBit(row.subspan(kInlineHeader), p - first, true);
+}
+
+void PromoteToReference(Pager& pager, std::span<std::byte> row,
+                        const std::vector<std::uint32_t>& pages) {
+  std::fill(row.begin(), row.end(), std::byte{0});
+  row[0] = std::byte{static_cast<std::uint8_t>(UsageMapKind::kReference)};
+  for (std::uint32_t p : pages) PutReferenceBit(pager, row, p, true);
+}
+
+void AddInline(Pager& pager, std::span<std::byte> row, std::uint32_t page) {
+  const std::uint32_t first = LoadU32(row, 1);
+  const std::size_t capacity = (row.size() - kInlineHeader) * 8;
+  if (page >= first && page - first < capacity) {
+    PutBit(row.subspan(kInlineHeader), page - first, true);
+    return;
+  }
+  std::vector<std::uint32_t> pages = InlinePages(row);
+  pages.push_back(page);
+  std::sort(pages.begin(), pages.end());
+  // Jet starts an inline map on a multiple of eight pages.
+  const std::uint32_t new_first = pages.front() / 8 * 8;
+  if (pages.back() - new_first < capacity) {
+    RewriteInline(row, new_first, pages);
+  } else {
+    PromoteToReference(pager, row, pages);
+  }
+}
+
+}  // namespace
+
+void AddToUsageMap(Pager& pager, RowPointer location, std::uint32_t page) {
+  std::span<std::byte> row = ModifyUsageMapRow(pager, location);
+  switch (static_cast<std::uint8_t>(row[0])) {
+    case 0:
+      return AddInline(pager, row, page);
+    case 1:
+      return PutReferenceBit(pager, row, page, true);
+    default:
+      ThrowCorrupt(Where{pager.file_name(), location.page},
+                   "usage map of unknown type " + std::to_string(int(row[0])));
+  }
+}
+
+void RemoveFromUsageMap(Pager& pager, RowPointer location, std::uint32_t page) {
+  std::span<std::byte> row = ModifyUsageMapRow(pager, location);
+  switch (static_cast<std::uint8_t>(row[0])) {
+    case 0: {
+      const std::uint32_t first = LoadU32(row, 1);
+      if (page >= first && page - first < (row.size() - kInlineHeader) * 8) {
+        PutBit(row.subspan(kInlineHeader), page - first, false);
+      }
+      return;
+    }
+    case 1:
+      return PutReferenceBit(pager, row, page, false);
+    default:
+      ThrowCorrupt(Where{pager.file_name(), location.page},
+                   "usage map of unknown type " + std::to_string(int(row[0])));
+  }
+}
+
+}  // namespace mdb

@@ -1,0 +1,41 @@
+#pragma once
+// Usage maps: bitmaps of the pages a table (or index) owns. A map is a row
+// on a data page, either inline (type 0: first page, then the bitmap) or by
+// reference (type 1: numbers of usage-map pages, each a bitmap of its own).
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "mdb/base/row_pointer.h"
+#include "mdb/pager/pager.h"
+
+namespace mdb {
+
+enum class UsageMapKind : std::uint8_t { kInline = 0, kReference = 1 };
+
+struct UsageMap {
+  UsageMapKind kind = UsageMapKind::kInline;
+  RowPointer location;
+  std::vector<std::uint32_t> pages;  // ascending
+};
+
+// Reads the map stored at the row location; referring_page names the page
+// that pointed to it (for error messages).
+UsageMap ReadUsageMap(Pager& pager, RowPointer location, std::uint32_t referring_page);
+
+// Writing (pending in the pager): marks a page in or out of the map stored at
+// `location`. An inline map whose range cannot hold the page is moved to a
+// new start page when all its pages fit, else turned into a reference map.
+void AddToUsageMap(Pager& pager, RowPointer location, std::uint32_t page);
+void RemoveFromUsageMap(Pager& pager, RowPointer location, std::uint32_t page);
+
+// The bytes of the map row at `location` in its pending page, for editing
+// in place (its length never changes).
+std::span<std::byte> ModifyUsageMapRow(Pager& pager, RowPointer location);
+
+// Pages one usage-map page of a reference map covers.
+std::uint32_t PagesPerUsageMapPage(const Format& format);
+
+}  // namespace mdb

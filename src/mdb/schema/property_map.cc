@@ -1,0 +1,143 @@
+#include "mdb/schema/property_map.h"
+
+#include <algorithm>
+#include <string>
+
+#include "mdb/base/little_endian.h"
+#include "mdb/table/table_definition_writer.h"
+#include "mdb/table/table_layout.h"
+#include "mdb/text/text_codec.h"
+#include "platform/windows1252.h"
+
+namespace mdb {
+namespace {
+
+constexpr std::size_t kMagicSize = 4;
+constexpr std::size_t kChunkHeader = 6;     // length, type
+constexpr std::size_t kNamePartHeader = 6;  // length of the name part, name length
+constexpr std::uint16_t kNamesChunk = 0x80;
+
+std::uint16_t LoadU16(std::span<const std::byte> b, std::size_t at) {
+  return static_cast<std::uint16_t>(std::uint16_t(b[at]) | (std::uint16_t(b[at + 1]) << 8));
+}
+
+bool IsPropertyMap(std::span<const std::byte> blob, const Format& format) {
+  if (blob.size() < kMagicSize) return false;
+  const std::string_view magic =
+      format.jet4() ? std::string_view("MR2\0", 4) : std::string_view("KKD\0", 4);
+  return std::equal(magic.begin(), magic.end(), blob.begin(),
+                    [](char c, std::byte b) { return static_cast<std::byte>(c) == b; });
+}
+
+std::string DecodeBlockName(std::span<const std::byte> bytes, const Format& format) {
+  if (format.jet4()) return Utf16LeToUtf8(bytes);
+  return platform::Windows1252ToUtf8(
+      std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+constexpr std::uint16_t kColumnBlock = 0x01;
+constexpr std::uint8_t kDdl = 0x01;
+constexpr std::uint8_t kYesNoType = 0x01;
+constexpr std::uint8_t kYes = 0x01;
+
+// A chunk: its length (header included), type and body.
+void AppendChunk(std::vector<std::byte>& out, std::uint16_t type,
+                 const std::vector<std::byte>& body) {
+  AppendU32(out, static_cast<std::uint32_t>(kChunkHeader + body.size()));
+  AppendU16(out, type);
+  out.insert(out.end(), body.begin(), body.end());
+}
+
+std::vector<std::byte> NamePart(const Format& format, std::string_view name) {
+  const std::vector<std::byte> encoded = EncodeName(format, name);
+  std::vector<std::byte> part;
+  AppendU32(part, static_cast<std::uint32_t>(kNamePartHeader + encoded.size()));
+  AppendU16(part, static_cast<std::uint16_t>(encoded.size()));
+  part.insert(part.end(), encoded.begin(), encoded.end());
+  return part;
+}
+
+// The position of a property name in the names chunk; a name not listed yet
+// is added at the end.
+std::uint16_t NameIndex(std::vector<std::string_view>& names, std::string_view name) {
+  auto it = std::find(names.begin(), names.end(), name);
+  if (it == names.end()) it = names.insert(it, name);
+  return static_cast<std::uint16_t>(it - names.begin());
+}
+
+// A Yes/No property entry: length, DDL flag, type, name index, value length
+// and value.
+void AppendYes(std::vector<std::byte>& block, std::uint16_t name_index) {
+  AppendU16(block, 9);
+  AppendU8(block, kDdl);
+  AppendU8(block, kYesNoType);
+  AppendU16(block, name_index);
+  AppendU16(block, 1);
+  AppendU8(block, kYes);
+}
+
+}  // namespace
+
+std::vector<std::byte> NewTableProperties(const TableDesign& spec, const Format& format) {
+  std::vector<std::string_view> names;
+  std::vector<std::vector<std::byte>> blocks;
+  for (const ColumnDesign& c : spec.columns) {
+    if (!c.required && !c.allow_zero_length) continue;
+    std::vector<std::byte> block = NamePart(format, c.name);
+    if (c.allow_zero_length) AppendYes(block, NameIndex(names, "AllowZeroLength"));
+    if (c.required) AppendYes(block, NameIndex(names, "Required"));
+    blocks.push_back(std::move(block));
+  }
+  if (blocks.empty()) return {};
+
+  std::vector<std::byte> out;
+  const std::string_view magic =
+      format.jet4() ? std::string_view("MR2\0", 4) : std::string_view("KKD\0", 4);
+  for (char c : magic) out.push_back(static_cast<std::byte>(c));
+  std::vector<std::byte> names_chunk;
+  for (std::string_view name : names) {
+    const std::vector<std::byte> encoded = EncodeName(format, name);
+    AppendU16(names_chunk, static_cast<std::uint16_t>(encoded.size()));
+    names_chunk.insert(names_chunk.end(), encoded.begin(), encoded.end());
+  }
+  AppendChunk(out, kNamesChunk, names_chunk);
+  for (const std::vector<std::byte>& block : blocks) AppendChunk(out, kColumnBlock, block);
+  return out;
+}
+
+std::optional<std::vector<std::byte>> RenamePropertyBlock(std::span<const std::byte> blob,
+                                                          const Format& format,
+                                                          std::string_view from,
+                                                          std::string_view to) {
+  if (!IsPropertyMap(blob, format)) return std::nullopt;
+  for (std::size_t at = kMagicSize; at + kChunkHeader <= blob.size();) {
+    const std::uint32_t length = LoadU32(blob, at);
+    if (length < kChunkHeader || length > blob.size() - at) return std::nullopt;
+    const std::uint16_t type = LoadU16(blob, at + 4);
+    const std::size_t body = at + kChunkHeader;
+    if (type != kNamesChunk && length >= kChunkHeader + kNamePartHeader) {
+      const std::uint32_t part = LoadU32(blob, body);
+      const std::uint16_t name_length = LoadU16(blob, body + 4);
+      if (part == kNamePartHeader + name_length && part <= length - kChunkHeader) {
+        const auto name = blob.subspan(body + kNamePartHeader, name_length);
+        if (FoldName(DecodeBlockName(name, format)) == FoldName(from)) {
+          const std::vector<std::byte> new_name = EncodeName(format, to);
+          std::vector<std::byte> out(
+              blob.begin(), blob.begin() + static_cast<std::ptrdiff_t>(body + kNamePartHeader));
+          out.insert(out.end(), new_name.begin(), new_name.end());
+          out.insert(out.end(), name.end(), blob.end());
+          const std::size_t delta_grow = new_name.size();
+          const std::size_t shrink = name.size();
+          StoreU32(out, at, static_cast<std::uint32_t>(length + delta_grow - shrink));
+          StoreU32(out, body, static_cast<std::uint32_t>(kNamePartHeader + new_name.size()));
+          StoreU16(out, body + 4, static_cast<std::uint16_t>(new_name.size()));
+          return out;
+        }
+      }
+    }
+    at += length;
+  }
+  return std::nullopt;
+}
+
+}  // namespace mdb

@@ -1,0 +1,45 @@
+#pragma once
+// What a new table is made of, as a DAO table definition describes it:
+// ordered columns (name, type, size) and optional indexes.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "mdb/base/column_type.h"
+
+namespace mdb {
+
+struct ColumnDesign {
+  std::string name;
+  ColumnType type = ColumnType::kText;
+  // Text: characters (1-255; 0 means 255). Binary: bytes (1-255; 0 means
+  // 255). Every other type has its fixed size and ignores this.
+  std::uint16_t size = 0;
+  bool autonumber = false;         // Long only: numbered by the engine
+  bool allow_zero_length = false;  // Text/Memo: an empty text is accepted
+  bool required = false;           // Null is refused
+  std::uint8_t precision = 18;     // Decimal only
+  std::uint8_t scale = 0;          // Decimal only
+};
+
+struct IndexColumnDesign {
+  std::string column;
+  bool ascending = true;
+};
+
+struct IndexDesign {
+  std::string name;
+  std::vector<IndexColumnDesign> columns;
+  bool primary = false;  // implies unique and required
+  bool unique = false;
+  bool ignore_nulls = false;
+};
+
+struct TableDesign {
+  std::string name;
+  std::vector<ColumnDesign> columns;
+  std::vector<IndexDesign> indexes;
+};
+
+}  // namespace mdb

@@ -1,0 +1,237 @@
+#include "mdb/table/table_layout.h"
+
+#include <algorithm>
+#include <string>
+
+#include "mdb/base/errors.h"
+
+namespace mdb {
+namespace {
+
+constexpr std::size_t kMaxNameLength = 64;
+constexpr std::size_t kMaxTextLength = 255;
+constexpr std::size_t kMaxColumns = 255;
+// Jet 4 stores new Text and Memo columns with Unicode compression.
+constexpr std::uint8_t kCompressedUnicode = 0x01;
+// Jet 4 sets this bit in the flags of every index B-tree it writes.
+constexpr std::uint8_t kJet4IndexMark = 0x80;
+
+bool IsVariable(ColumnType type) {
+  return type == ColumnType::kText || type == ColumnType::kBinary || IsLongValue(type);
+}
+
+[[noreturn]] void RefuseDesign(std::string description) {
+  ThrowFailure(platform::err::kInvalidArgument, std::move(description));
+}
+
+std::uint16_t VariableLength(const ColumnDesign& c, const Format& format) {
+  if (IsLongValue(c.type)) return 0;
+  std::size_t size = c.size == 0 ? kMaxTextLength : c.size;
+  if (size > kMaxTextLength) {
+    RefuseDesign("The column '" + c.name + "' cannot hold " + std::to_string(size) +
+                 " characters; at most 255 are allowed.");
+  }
+  if (c.type == ColumnType::kText && format.jet4()) size *= 2;
+  return static_cast<std::uint16_t>(size);
+}
+
+ColumnDefinition MakeColumn(const ColumnDesign& c, std::uint16_t number, const Format& format,
+                            const ColumnLocale& locale) {
+  ColumnDefinition column;
+  column.name = c.name;
+  column.type = c.type;
+  column.type_code = static_cast<std::uint8_t>(c.type);
+  column.number = number;
+  column.row_number = number;
+  column.flags = column_flag::kNullable;
+  if (!IsVariable(c.type)) {
+    if (FixedTypeSize(c.type) == 0)
+      RefuseDesign("The column '" + c.name + "' has no storable type.");
+    column.flags |= column_flag::kFixedLength;
+    column.length = FixedTypeSize(c.type);
+  } else {
+    column.length = VariableLength(c, format);
+  }
+  if (c.autonumber) {
+    if (c.type != ColumnType::kLong) {
+      RefuseDesign("Only a Long column can be numbered by the engine ('" + c.name + "').");
+    }
+    column.flags |= column_flag::kAutoNumber;
+  }
+  if (c.type == ColumnType::kDecimal) {
+    if (c.precision < 1 || c.precision > 28 || c.scale > c.precision) {
+      RefuseDesign("The column '" + c.name + "' has an invalid precision or scale.");
+    }
+    column.precision = c.precision;
+    column.scale = c.scale;
+  } else {
+    // Jet 4 keeps the sort order where Decimal columns keep precision and
+    // scale, Jet 3 the code page there and the sort order before it.
+    const std::uint16_t misc = format.jet4() ? locale.sort_order : locale.code_page;
+    column.precision = static_cast<std::uint8_t>(misc & 0xFF);
+    column.scale = static_cast<std::uint8_t>(misc >> 8);
+  }
+  if (format.jet4()) {
+    column.sort_version = locale.sort_version;
+    if (c.type == ColumnType::kText || c.type == ColumnType::kMemo) {
+      column.ext_flags = kCompressedUnicode;
+    }
+  } else {
+    column.sort_word = locale.sort_word;
+    column.sort_order = locale.sort_order;
+  }
+  column.allow_zero_length = c.allow_zero_length;
+  column.required = c.required;
+  return column;
+}
+
+// Null-mask numbers, variable-offset entries and fixed-area offsets in
+// column order: a fixed column's variable entry is the count of variable
+// columns before it, as Jet writes it.
+void NumberColumns(TableDefinition& def) {
+  std::uint16_t var_count = 0;
+  std::uint16_t fixed_offset = 0;
+  for (ColumnDefinition& c : def.columns) {
+    c.var_index = var_count;
+    if (!c.fixed()) {
+      ++var_count;
+    } else if (c.type != ColumnType::kBoolean) {
+      c.fixed_offset = fixed_offset;
+      fixed_offset = static_cast<std::uint16_t>(fixed_offset + c.length);
+    }
+  }
+  def.var_column_count = var_count;
+  def.max_columns = static_cast<std::uint16_t>(def.columns.size());
+}
+
+PhysicalIndex MakePhysicalIndex(const IndexDesign& spec, const TableDefinition& def,
+                                const Format& format) {
+  if (spec.columns.empty() || spec.columns.size() > 10) {
+    RefuseDesign("The index '" + spec.name + "' must have 1 to 10 columns.");
+  }
+  PhysicalIndex index;
+  for (const IndexColumnDesign& c : spec.columns) {
+    std::optional<std::size_t> at = def.FindColumn(c.column);
+    if (!at) {
+      ThrowFailure(dao::kItemNotFound,
+                   "The index '" + spec.name + "' names no column '" + c.column + "'.");
+    }
+    if (IsLongValue(def.columns[*at].type)) {
+      RefuseDesign("The Memo/OLE column '" + c.column + "' cannot be indexed.");
+    }
+    index.columns.push_back({def.columns[*at].number, *at, c.ascending});
+  }
+  if (spec.primary || spec.unique) index.flags |= index_flag::kUnique;
+  if (spec.ignore_nulls) index.flags |= index_flag::kIgnoreNulls;
+  if (spec.primary) index.flags |= index_flag::kRequired;
+  if (format.jet4()) index.flags |= kJet4IndexMark;
+  return index;
+}
+
+void AddIndexes(const TableDesign& spec, TableDefinition& def, const Format& format) {
+  if (std::count_if(spec.indexes.begin(), spec.indexes.end(),
+                    [](const IndexDesign& x) { return x.primary; }) > 1) {
+    RefuseDesign("The table '" + spec.name + "' can have only one primary key.");
+  }
+  for (std::size_t i = 0; i < spec.indexes.size(); ++i) {
+    const IndexDesign& s = spec.indexes[i];
+    CheckObjectName(s.name, "index");
+    for (std::size_t j = 0; j < i; ++j) {
+      if (FoldName(spec.indexes[j].name) == FoldName(s.name)) {
+        ThrowFailure(dao::kDuplicateField, "The table '" + spec.name +
+                                               "' would have two indexes named '" + s.name + "'.");
+      }
+    }
+    def.physical_indexes.push_back(MakePhysicalIndex(s, def, format));
+    LogicalIndex logical;
+    logical.name = s.name;
+    logical.number = static_cast<std::int32_t>(i);
+    logical.physical = static_cast<std::uint32_t>(i);
+    logical.kind = s.primary ? IndexKind::kPrimaryKey : IndexKind::kNormal;
+    logical.related_index = -1;
+    logical.cascade_updates = true;
+    logical.cascade_deletes = true;
+    def.logical_indexes.push_back(std::move(logical));
+  }
+  // Jet lists the logical indexes by name.
+  std::stable_sort(def.logical_indexes.begin(), def.logical_indexes.end(),
+                   [](const LogicalIndex& a, const LogicalIndex& b) {
+                     return FoldName(a.name) < FoldName(b.name);
+                   });
+}
+
+}  // namespace
+
+std::string FoldName(std::string_view name) {
+  std::string out(name);
+  for (char& ch : out) ch = (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
+  return out;
+}
+
+void CheckObjectName(std::string_view name, std::string_view what) {
+  auto refuse = [&](std::string_view why) {
+    ThrowFailure(dao::kInvalidName, "'" + std::string(name) + "' is not a valid " +
+                                        std::string(what) + " name: " + std::string(why) + ".");
+  };
+  if (name.empty()) refuse("it is empty");
+  if (name.front() == ' ') refuse("it starts with a space");
+  std::size_t characters = 0;
+  for (char ch : name) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if ((byte & 0xC0) != 0x80) ++characters;
+    if (byte < 0x20) refuse("it holds a control character");
+    if (ch == '.' || ch == '!' || ch == '`' || ch == '[' || ch == ']') {
+      refuse("it holds one of . ! ` [ ]");
+    }
+  }
+  if (characters > kMaxNameLength) refuse("it is longer than 64 characters");
+}
+
+ColumnLocale ColumnLocaleOf(const TableDefinition& table, std::uint16_t code_page) {
+  ColumnLocale locale;
+  locale.code_page = code_page;
+  for (const ColumnDefinition& c : table.columns) {
+    if (c.type != ColumnType::kText) continue;
+    locale.sort_word = c.sort_word;
+    locale.sort_version = c.sort_version;
+    locale.sort_order =
+        c.sort_order != 0 ? c.sort_order : static_cast<std::uint16_t>(c.precision | (c.scale << 8));
+    break;
+  }
+  return locale;
+}
+
+TableDefinition NewTableDefinition(const TableDesign& spec, const Format& format,
+                                   const ColumnLocale& locale) {
+  CheckObjectName(spec.name, "table");
+  if (spec.columns.empty() || spec.columns.size() > kMaxColumns) {
+    RefuseDesign("The table '" + spec.name + "' must have 1 to 255 columns.");
+  }
+  TableDefinition def;
+  def.table_type = kUserTableType;
+  for (std::size_t i = 0; i < spec.columns.size(); ++i) {
+    const ColumnDesign& c = spec.columns[i];
+    CheckObjectName(c.name, "field");
+    for (std::size_t j = 0; j < i; ++j) {
+      if (FoldName(spec.columns[j].name) == FoldName(c.name)) {
+        ThrowFailure(dao::kDuplicateField,
+                     "The table '" + spec.name + "' would have two fields named '" + c.name + "'.");
+      }
+    }
+    def.columns.push_back(MakeColumn(c, static_cast<std::uint16_t>(i), format, locale));
+  }
+  NumberColumns(def);
+  AddIndexes(spec, def, format);
+  // Jet lists the Memo/OLE columns' usage maps by column name.
+  std::vector<const ColumnDefinition*> long_values;
+  for (const ColumnDefinition& c : def.columns) {
+    if (IsLongValue(c.type)) long_values.push_back(&c);
+  }
+  std::stable_sort(long_values.begin(), long_values.end(), [](const auto* a, const auto* b) {
+    return FoldName(a->name) < FoldName(b->name);
+  });
+  for (const ColumnDefinition* c : long_values) def.long_value_maps.push_back({c->number, {}, {}});
+  return def;
+}
+
+}  // namespace mdb

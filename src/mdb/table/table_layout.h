@@ -1,0 +1,48 @@
+#pragma once
+// The definition of a new table as Jet lays it out for a DAO table
+// definition: columns in the given order with their null-mask numbers,
+// variable-column entries and fixed-area offsets, one B-tree per index, the
+// logical indexes in name order and the Memo/OLE columns' map entries.
+// Pages (definition, usage maps, index roots) are left at zero for the
+// creator to fill in.
+//
+// Refusals: 3125 for a name Jet does not accept, 3191 when two columns
+// share a name (letter case ignored), 3265 for an index naming no column,
+// 5 for a table without columns or a size out of range.
+
+#include <cstdint>
+#include <string_view>
+
+#include "mdb/base/format.h"
+#include "mdb/table/table_definition.h"
+#include "mdb/table/table_design.h"
+
+namespace mdb {
+
+inline constexpr std::uint8_t kUserTableType = 0x4E;
+
+// What Jet copies into every column descriptor of a database: the sort
+// order and code page, and (Jet 3) a per-database word or (Jet 4) the sort
+// version, which the columns of its catalog show.
+struct ColumnLocale {
+  std::uint16_t sort_order = 1033;
+  std::uint16_t code_page = 1252;
+  std::uint16_t sort_word = 1;
+  std::uint16_t sort_version = 0;
+};
+
+// The locale of the columns of an existing table (the catalog's).
+ColumnLocale ColumnLocaleOf(const TableDefinition& table, std::uint16_t code_page);
+
+// 3125 unless the name is one Jet accepts for a table, column or index:
+// 1 to 64 characters, no leading space, no control characters and none of
+// . ! ` [ ].
+void CheckObjectName(std::string_view name, std::string_view what);
+
+TableDefinition NewTableDefinition(const TableDesign& spec, const Format& format,
+                                   const ColumnLocale& locale);
+
+// ASCII letters folded to lower case, for name comparisons and ordering.
+std::string FoldName(std::string_view name);
+
+}  // namespace mdb
