@@ -14,20 +14,13 @@
 #include <string>
 #include <string_view>
 
+#include "jet/cached_table.h"
 #include "jet/query_plans.h"
 #include "jet/table_snapshot.h"
 #include "mdb/database.h"
 #include "platform/env.h"
 
 namespace jet {
-
-// One table of the file: its definition and, once asked for, its rows.
-struct CachedTable {
-  explicit CachedTable(mdb::Table t) : table(std::move(t)) {}
-  mdb::Table table;
-  std::unique_ptr<TableSnapshot> snapshot;
-  bool dropped = false;  // the file state no longer keeps it
-};
 
 class FileState {
  public:

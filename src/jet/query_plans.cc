@@ -2,7 +2,7 @@
 
 #include <variant>
 
-#include "jet/file_state.h"
+#include "jet/cached_table.h"
 #include "jet/sql_lexer.h"
 #include "jet/sql_parser.h"
 

@@ -33,7 +33,7 @@ std::int16_t CountRows(run::RunState& state, jet::Recordset& rows) {
     rows.MoveFirst();
     for (; !rows.EndOfFile(); rows.MoveNext()) ++count;
   }
-  return run::ToInt16(state.env, count);
+  return run::ToInt16(state.Env, count);
 }
 
 const jet::Value& TemplateValue(run::RunState& state, const TemplateValues& values, int row,
@@ -41,7 +41,7 @@ const jet::Value& TemplateValue(run::RunState& state, const TemplateValues& valu
   const auto r = static_cast<std::size_t>(row - 1);
   const auto f = static_cast<std::size_t>(position);
   if (r >= values.size() || f >= values[r].size()) {
-    run::RaiseRuntimeError(state.env, platform::err::kSubscriptOutOfRange,
+    run::RaiseRuntimeError(state.Env, platform::err::kSubscriptOutOfRange,
                            "Subscript out of range: no template value at row " +
                                std::to_string(row) + ", field " + std::to_string(position));
   }
@@ -50,7 +50,7 @@ const jet::Value& TemplateValue(run::RunState& state, const TemplateValues& valu
 
 const std::string& Pattern(run::RunState& state, int system_index, int part) {
   if (part < 1 || part > tables::kLastPart) {
-    run::RaiseRuntimeError(state.env, platform::err::kSubscriptOutOfRange,
+    run::RaiseRuntimeError(state.Env, platform::err::kSubscriptOutOfRange,
                            "Subscript out of range: part " + std::to_string(part) +
                                " is not 1 to " + std::to_string(tables::kLastPart));
   }
@@ -151,7 +151,7 @@ class Generator {
     proc_.Step([&] { run::DoEvents(state_); });
     proc_.Step([&] { tables::Required(state_, out_).AddNew(); });
     proc_.Step([&] { tables::Required(state_, out_).Fields(0).SetValue(next_id_); });
-    proc_.Step([&] { next_id_ = run::Increment16(state_.env, next_id_); });
+    proc_.Step([&] { next_id_ = run::Increment16(state_.Env, next_id_); });
     for (std::int16_t f = 1; f < out_field_count_; ++f) {
       proc_.Step([&] { run::DoEvents(state_); });
       jet::Value v;

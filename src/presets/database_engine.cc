@@ -5,7 +5,7 @@
 namespace presets {
 
 jet::Engine& DatabaseEngine(run::RunState& state) {
-  if (!state.DbEngine) state.DbEngine = std::make_shared<jet::Engine>(state.env);
+  if (!state.DbEngine) state.DbEngine = std::make_shared<jet::Engine>(state.Env);
   return *state.DbEngine;
 }
 

@@ -27,7 +27,7 @@ std::int16_t FirstPosition(run::RunState& state, std::string_view text, std::str
   // upper-cased text are offsets in the text.
   const std::size_t found = platform::UpperCase(text).find(platform::UpperCase(search));
   if (found == std::string::npos) return 0;
-  const std::int16_t position = run::ToInt16(state.env, CharactersBefore(text, found) + 1);
+  const std::int16_t position = run::ToInt16(state.Env, CharactersBefore(text, found) + 1);
   byte_offset = found;
   return position;
 }

@@ -7,7 +7,7 @@ namespace {
 
 bool OpensForWriting(run::RunState& state, std::string_view path) {
   try {
-    return state.env.OpenFile(path, platform::OpenMode::kReadWrite) != nullptr;
+    return state.Env.OpenFile(path, platform::OpenMode::kReadWrite) != nullptr;
   } catch (const platform::Failure&) {
     return false;
   }
@@ -18,7 +18,7 @@ bool OpensForWriting(run::RunState& state, std::string_view path) {
 void SaveSourceFileTimes(run::RunState& state, std::string_view source_path) {
   if (!OpensForWriting(state, source_path)) return;
   try {
-    if (const auto times = state.env.GetFileTimes(source_path)) {
+    if (const auto times = state.Env.GetFileTimes(source_path)) {
       state.SourceFileTimes.times = *times;
       state.SourceFileTimes.saved = true;
     }
@@ -29,7 +29,7 @@ void SaveSourceFileTimes(run::RunState& state, std::string_view source_path) {
 void RestoreSourceFileTimes(run::RunState& state, std::string_view source_path) {
   if (!state.SourceFileTimes.saved || !OpensForWriting(state, source_path)) return;
   try {
-    state.env.SetFileTimes(source_path, state.SourceFileTimes.times);
+    state.Env.SetFileTimes(source_path, state.SourceFileTimes.times);
   } catch (const platform::Failure&) {
   }
 }

@@ -40,7 +40,7 @@ std::size_t PartOf(run::RunState& state, const jet::Value& value) {
                          std::get<double>(value) != std::trunc(std::get<double>(value)));
   const int part = fraction ? 0 : tables::Integer16Of(state, value);
   if (part < 1 || part > tables::kLastPart) {
-    run::RaiseRuntimeError(state.env, platform::err::kSubscriptOutOfRange,
+    run::RaiseRuntimeError(state.Env, platform::err::kSubscriptOutOfRange,
                            "Subscript out of range: Part must be a whole number from 1 to " +
                                std::to_string(tables::kLastPart));
   }

@@ -29,7 +29,7 @@ namespace {
 // file.
 void CopyOver(run::RunState& state, const std::string& source, const std::string& target) {
   if (state.DbEngine) state.DbEngine->ReleaseFiles();
-  state.env.CopyFileReplacing(source, target);
+  state.Env.CopyFileReplacing(source, target);
 }
 
 struct JobPaths {
@@ -49,8 +49,8 @@ void TakeMachineCopy(run::RunState& state, run::Procedure& proc, const JobPaths&
     proc.Step([&] { CopyOver(state, paths.machine_copy, paths.ocx); });
   } else {
     proc.Step([&] {
-      state.env.MessageBox(MissingMachineCopyText(run::GetFileNameOnly(state, paths.ocx)),
-                           state.env.ExecutableName(),
+      state.Env.MessageBox(MissingMachineCopyText(run::GetFileNameOnly(state, paths.ocx)),
+                           state.Env.ExecutableName(),
                            platform::mb::kOk | platform::mb::kIconInformation);
     });
   }
@@ -94,7 +94,7 @@ void TakeOver(run::RunState& state, run::Procedure& proc, const JobPaths& paths,
 
 void WorkOnMDB(run::RunState& state) {
   run::Procedure proc(state, "WorkOnMDB");
-  const bool integrated = state.integrated;
+  const bool integrated = state.Integrated;
   JobPaths paths;
   proc.Step([&] { paths.source = settings::GetPathSourceOCXMDB(state); });
   proc.Step([&] { paths.ocx = settings::GetPathOCXMDB(state); });

@@ -54,7 +54,7 @@ std::string ReadCommand(RunState& state, std::string_view command_line, std::str
   proc.Step([&] {
     const std::size_t after_key = found + key.size();
     if (after_key >= command_line.size()) {
-      run::RaiseRuntimeError(state.env, platform::err::kInvalidArgument,
+      run::RaiseRuntimeError(state.Env, platform::err::kInvalidArgument,
                              "Invalid procedure call: a negative number of characters "
                              "was asked for");
     }
@@ -62,7 +62,7 @@ std::string ReadCommand(RunState& state, std::string_view command_line, std::str
   });
   proc.Step([&] { result = platform::UpperCase(TrimBlanks(result)); });
   proc.Step([&] {
-    const std::size_t end = EndOfValue(result, state.env.PathSeparator());
+    const std::size_t end = EndOfValue(result, state.Env.PathSeparator());
     if (end != std::string::npos) result = TrimBlanks(platform::UpperCase(result.substr(0, end)));
   });
   return result;
@@ -72,20 +72,20 @@ bool GetStartModeIntegrated(RunState& state) {
   run::Procedure proc(state, "GetStartModeIntegrated");
   bool result = false;
   std::string value;
-  proc.Step([&] { value = ReadCommand(state, state.env.CommandLine(), "EXTERNAL"); });
+  proc.Step([&] { value = ReadCommand(state, state.Env.CommandLine(), "EXTERNAL"); });
   if (proc.If([&] { return platform::UpperCase(value) == "KV9CFG"; })) {
-    state.integrated = true;
+    state.Integrated = true;
     result = true;
   } else {
-    state.integrated = false;
+    state.Integrated = false;
     result = false;
   }
   if (proc.If([&] { return platform::UpperCase(value) == "SILENT"; })) {
-    state.silent = true;
-    state.integrated = false;
+    state.Silent = true;
+    state.Integrated = false;
     result = false;
   } else {
-    state.silent = false;
+    state.Silent = false;
   }
   return result;
 }
@@ -93,7 +93,7 @@ bool GetStartModeIntegrated(RunState& state) {
 std::string GetPathLogfile(RunState& state) {
   run::Procedure proc(state, "GetPathLogfile");
   std::string result;
-  proc.Step([&] { result = ReadCommand(state, state.env.CommandLine(), "LOGFILE"); });
+  proc.Step([&] { result = ReadCommand(state, state.Env.CommandLine(), "LOGFILE"); });
   return result;
 }
 

@@ -1,12 +1,12 @@
 #include "run/do_events.h"
 
-#include "run/error_sub.h"
+#include "run/end_program.h"
 
 namespace run {
 
 void DoEvents(RunState& state) {
-  if (!state.env.PollCloseRequest()) return;
-  const bool cancel = state.window.query_unload && state.window.query_unload(state);
+  if (!state.Env.PollCloseRequest()) return;
+  const bool cancel = state.Window.query_unload && state.Window.query_unload(state);
   if (!cancel) EndProgram(state);
 }
 

@@ -14,10 +14,10 @@ constexpr std::string_view kBreak = "\n\r";
 // Marks the run as reporting for the lifetime of one report.
 class ReportingScope {
  public:
-  explicit ReportingScope(run::RunState& state) : state_(state), outer_(state.reporting) {
-    state_.reporting = true;
+  explicit ReportingScope(run::RunState& state) : state_(state), outer_(state.Reporting) {
+    state_.Reporting = true;
   }
-  ~ReportingScope() { state_.reporting = outer_; }
+  ~ReportingScope() { state_.Reporting = outer_; }
   ReportingScope(const ReportingScope&) = delete;
   ReportingScope& operator=(const ReportingScope&) = delete;
 
@@ -41,13 +41,13 @@ std::string ErrorLogLine(std::string_view ocx_name, std::int32_t number, std::st
   return line;
 }
 
-int ErrorSub(run::RunState& state, std::int32_t number, std::string_view source,
-             std::string_view description, std::string_view procedure_name, bool fatal) {
-  ++state.failure_reports;
+Decision ErrorSub(run::RunState& state, std::int32_t number, std::string_view source,
+                  std::string_view description, std::string_view procedure_name, bool fatal) {
+  ++state.FailureReports;
   ReportingScope scope(state);
   // The reporter derives the OCX name without the handler of GetOCXName, so
   // that a name too short to derive it from cannot report itself again.
-  const std::string ocx_name = run::OcxNameOf(state.env.ExecutableName()).value_or(std::string());
+  const std::string ocx_name = run::OcxNameOf(state.Env.ExecutableName()).value_or(std::string());
   const std::string notice =
       WriteErrorLog(state, ErrorLogLine(ocx_name, number, source, description, procedure_name));
 
@@ -57,22 +57,24 @@ int ErrorSub(run::RunState& state, std::int32_t number, std::string_view source,
   report += kBreak;
   report += notice;
 
-  if (state.silent) {
+  if (state.Silent) {
     WriteFaultLog(state, report);
-    return kGoOn;
+    return Decision::kGoOn;
   }
   if (!fatal) {
     const int answer =
-        state.env.MessageBox(report + std::string(kBreak) + "Resume?", "Unexpected error",
+        state.Env.MessageBox(report + std::string(kBreak) + "Resume?", "Unexpected error",
                              platform::mb::kYesNo | platform::mb::kIconError);
-    return answer == platform::mb::kIdNo ? kEndProgram : kGoOn;
+    return answer == platform::mb::kIdNo ? Decision::kEndProgram : Decision::kGoOn;
   }
-  state.env.MessageBox(report, "Fatal error", platform::mb::kOk | platform::mb::kIconError);
-  return kEndProgram;
+  state.Env.MessageBox(report, "Fatal error", platform::mb::kOk | platform::mb::kIconError);
+  return Decision::kEndProgram;
 }
 
-void EndProgram(run::RunState& state) {
-  state.env.ExitProcess(kEndedEarly);
+Decision ReportStepFailure(RunState& state, const platform::Failure& failure,
+                           std::string_view procedure_name) {
+  return ErrorSub(state, failure.number(), failure.source(), failure.description(), procedure_name,
+                  false);
 }
 
 }  // namespace run

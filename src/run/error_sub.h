@@ -4,27 +4,24 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/error.h"
+#include "run/end_program.h"
 #include "run/run_state.h"
 
 namespace run {
-
-inline constexpr int kEndProgram = 1;
-inline constexpr int kGoOn = 2;
-
-// Exit status of a run that ended early (EndProgram, missing CFG file, a
-// granted close request).
-inline constexpr int kEndedEarly = 2;
 
 // The line the error log receives for one failure.
 std::string ErrorLogLine(std::string_view ocx_name, std::int32_t number, std::string_view source,
                          std::string_view description, std::string_view procedure_name);
 
 // Writes the error log, asks the user (or writes the service-pack log in
-// silent mode) and returns kEndProgram or kGoOn.
-int ErrorSub(run::RunState& state, std::int32_t number, std::string_view source,
-             std::string_view description, std::string_view procedure_name, bool fatal);
+// silent mode) and decides whether the program ends or goes on.
+Decision ErrorSub(run::RunState& state, std::int32_t number, std::string_view source,
+                  std::string_view description, std::string_view procedure_name, bool fatal);
 
-// Ends the process at once; no later step of any caller runs.
-void EndProgram(run::RunState& state);
+// The run's failure reporter: ErrorSub for a failed step of the procedure
+// named, which goes on with its next step unless the decision ends the run.
+Decision ReportStepFailure(RunState& state, const platform::Failure& failure,
+                           std::string_view procedure_name);
 
 }  // namespace run

@@ -16,28 +16,28 @@ void AppendEntry(platform::Env& env, std::string_view path, std::string_view tex
 
 std::string ErrorLogPath(run::RunState& state) {
   const std::string project_folder = run::ProjectFolder(state);
-  if (state.integrated) return run::GetPathLogfile(state);
-  return project_folder + state.env.PathSeparator() + "KV9cfglog.txt";
+  if (state.Integrated) return run::GetPathLogfile(state);
+  return project_folder + state.Env.PathSeparator() + "KV9cfglog.txt";
 }
 
 std::string WriteErrorLog(run::RunState& state, std::string_view text) {
   const std::string path = ErrorLogPath(state);
-  AppendEntry(state.env, path, text);
+  AppendEntry(state.Env, path, text);
   return "Error logged to \n\r" + platform::UpperCase(path);
 }
 
 void ReportFault(run::RunState& state, std::string_view text) {
-  if (state.silent) {
+  if (state.Silent) {
     WriteFaultLog(state, text);
     return;
   }
-  state.env.MessageBox(text, state.env.ExecutableName(),
+  state.Env.MessageBox(text, state.Env.ExecutableName(),
                        platform::mb::kOk | platform::mb::kIconError);
 }
 
 void WriteFaultLog(run::RunState& state, std::string_view text) {
-  AppendEntry(state.env, state.env.ServicePackLogPath(),
-              "! Fault " + state.env.ExecutableName() + ": " + std::string(text));
+  AppendEntry(state.Env, state.Env.ServicePackLogPath(),
+              "! Fault " + state.Env.ExecutableName() + ": " + std::string(text));
 }
 
 }  // namespace run

@@ -1,7 +1,8 @@
 #pragma once
 // The failure convention of every procedure: the procedure records its name,
 // runs its steps through this object, and a failed step is reported through
-// ErrorSub; the run then ends (EndProgram) or goes on with the next step.
+// the run's failure reporter (ErrorSub); the run then ends (EndProgram) or
+// goes on with the next step.
 //
 // Only platform::Failure is handled. A failure inside the reporting path
 // (ErrorSub and the log writers) leaves the handler and reaches the caller's

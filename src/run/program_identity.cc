@@ -17,9 +17,9 @@ std::string GetOCXName(run::RunState& s) {
   run::Procedure p(s, "GetOCXName");
   std::string result;
   p.Step([&] {
-    auto name = OcxNameOf(s.env.ExecutableName());
+    auto name = OcxNameOf(s.Env.ExecutableName());
     if (!name)
-      run::RaiseRuntimeError(s.env, platform::err::kInvalidArgument,
+      run::RaiseRuntimeError(s.Env, platform::err::kInvalidArgument,
                              "Invalid argument: the executable name is too short");
     result = *name;
   });
@@ -27,12 +27,12 @@ std::string GetOCXName(run::RunState& s) {
 }
 
 std::string ProjectFolder(run::RunState& s) {
-  const char sep = s.env.PathSeparator();
-  std::string folder = s.env.ProgramFolder();
+  const char sep = s.Env.PathSeparator();
+  std::string folder = s.Env.ProgramFolder();
   while (folder.empty() || folder.back() != sep) {
     run::DoEvents(s);
     if (folder.empty())
-      run::RaiseRuntimeError(s.env, platform::err::kInvalidArgument,
+      run::RaiseRuntimeError(s.Env, platform::err::kInvalidArgument,
                              "Invalid argument: the program folder has no separator");
     folder.pop_back();
   }
@@ -44,8 +44,8 @@ std::string GetFileNameOnly(run::RunState& s, std::string_view path) {
   run::Procedure p(s, "GetFileNameOnly");
   std::string rest(path);
   p.Step([&] {
-    for (auto pos = rest.find(s.env.PathSeparator()); pos != std::string::npos;
-         pos = rest.find(s.env.PathSeparator())) {
+    for (auto pos = rest.find(s.Env.PathSeparator()); pos != std::string::npos;
+         pos = rest.find(s.Env.PathSeparator())) {
       run::DoEvents(s);
       rest.erase(0, pos + 1);
     }

@@ -13,7 +13,7 @@ namespace tables {
 inline constexpr std::int32_t kObjectNotSet = 91;
 
 [[noreturn]] inline void RaiseObjectNotSet(run::RunState& state) {
-  run::RaiseRuntimeError(state.env, kObjectNotSet,
+  run::RaiseRuntimeError(state.Env, kObjectNotSet,
                          "Object variable or With block variable not set");
 }
 

@@ -37,16 +37,16 @@ std::string CurrencyText(std::int64_t scaled) {
 }
 
 [[noreturn]] void RaiseTypeMismatch(run::RunState& state) {
-  run::RaiseRuntimeError(state.env, platform::err::kTypeMismatch, "Type mismatch");
+  run::RaiseRuntimeError(state.Env, platform::err::kTypeMismatch, "Type mismatch");
 }
 
 std::int16_t Rounded16(run::RunState& state, double value) {
   if (!std::isfinite(value)) {
-    run::RaiseRuntimeError(state.env, platform::err::kOverflow, "Overflow");
+    run::RaiseRuntimeError(state.Env, platform::err::kOverflow, "Overflow");
   }
   const double rounded = std::nearbyint(value);  // the default mode rounds half to even
   if (rounded < -32768.0 || rounded > 32767.0) {
-    run::RaiseRuntimeError(state.env, platform::err::kOverflow, "Overflow");
+    run::RaiseRuntimeError(state.Env, platform::err::kOverflow, "Overflow");
   }
   return static_cast<std::int16_t>(rounded);
 }
@@ -98,7 +98,7 @@ std::string JoinedText(const jet::Value& value) {
 
 std::string TextOf(run::RunState& state, const jet::Value& value) {
   if (mdb::IsNull(value)) {
-    run::RaiseRuntimeError(state.env, kInvalidUseOfNull, "Invalid use of Null");
+    run::RaiseRuntimeError(state.Env, kInvalidUseOfNull, "Invalid use of Null");
   }
   return JoinedText(value);
 }
@@ -106,13 +106,13 @@ std::string TextOf(run::RunState& state, const jet::Value& value) {
 std::int16_t Integer16Of(run::RunState& state, const jet::Value& value) {
   return std::visit(Overload{
                         [&](const mdb::Null&) -> std::int16_t {
-                          run::RaiseRuntimeError(state.env, kInvalidUseOfNull,
+                          run::RaiseRuntimeError(state.Env, kInvalidUseOfNull,
                                                  "Invalid use of Null");
                         },
                         [](bool b) -> std::int16_t { return b ? -1 : 0; },
                         [](std::uint8_t v) -> std::int16_t { return v; },
                         [](std::int16_t v) -> std::int16_t { return v; },
-                        [&](std::int32_t v) { return run::ToInt16(state.env, v); },
+                        [&](std::int32_t v) { return run::ToInt16(state.Env, v); },
                         [&](const mdb::Currency& c) {
                           return Rounded16(state, static_cast<double>(c.scaled) / 1e4);
                         },

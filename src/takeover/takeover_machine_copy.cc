@@ -35,9 +35,9 @@ using tables::Required;
 void Abort(run::RunState& state, const std::string& text) {
   try {
     run::WriteErrorLog(state, text);
-    throw platform::Failure(kProgramError, state.env.ExecutableName(), kProgramErrorDescription);
+    throw platform::Failure(kProgramError, state.Env.ExecutableName(), kProgramErrorDescription);
   } catch (const platform::Failure& failure) {
-    if (state.reporting) throw;
+    if (state.Reporting) throw;
     run::ErrorSub(state, failure.number(), failure.source(), failure.description(), kProcedureName,
                   true);
   }
@@ -97,11 +97,11 @@ class Takeover {
         })) {
       return;
     }
-    if (proc_.If([&] { return !state_.silent; })) {
+    if (proc_.If([&] { return !state_.Silent; })) {
       int answer = 0;
       proc_.Step([&] {
-        answer = state_.env.MessageBox(
-            MissingEntryWarningBoxText(state_), state_.env.ExecutableName(),
+        answer = state_.Env.MessageBox(
+            MissingEntryWarningBoxText(state_), state_.Env.ExecutableName(),
             platform::mb::kYesNo | platform::mb::kIconWarning | platform::mb::kDefButton2);
       });
       if (answer == platform::mb::kIdNo) Abort(state_, TerminatedText(state_));
@@ -125,7 +125,7 @@ class Takeover {
     std::int32_t record_count = 0;
     proc_.Step([&] {
       record_count = previous.RecordCount();
-      n = run::ToInt16(state_.env, record_count);
+      n = run::ToInt16(state_.Env, record_count);
     });
     proc_.Step([&] { previous.MoveFirst(); });
     n = RowsUpToTheEnd(previous, n);
@@ -157,7 +157,7 @@ class Takeover {
       if (passed) return static_cast<std::int16_t>(i);
     }
     std::int16_t rows = 0;
-    if (count > 0) proc_.Step([&] { rows = run::Increment16(state_.env, count); });
+    if (count > 0) proc_.Step([&] { rows = run::Increment16(state_.Env, count); });
     return rows;
   }
 

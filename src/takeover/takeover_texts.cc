@@ -51,13 +51,13 @@ std::string MissingEntryWarningLogText(run::RunState& state) {
 
 std::string TerminatedText(run::RunState& state) {
   const std::string ocx = UpperOcxName(state);
-  std::string text = state.env.ExecutableName();
+  std::string text = state.Env.ExecutableName();
   text += " :Database-Error - Contact Administrator!";
   text += " Configurationprogram " + Quoted(ocx) + " terminated.";
   text += " Please check Configuration in " + Quoted(ocx + ".CFG");
   text += " Restart ";
-  text += platform::UpperCase(state.env.ProgramFolder() + state.env.PathSeparator() +
-                              state.env.ExecutableFileName());
+  text += platform::UpperCase(state.Env.ProgramFolder() + state.Env.PathSeparator() +
+                              state.Env.ExecutableFileName());
   text += "!";
   return text;
 }

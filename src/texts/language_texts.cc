@@ -76,7 +76,7 @@ void ApplyToolTip(LanguageFile& file, run::Control& control, const std::string& 
 }  // namespace
 
 std::string LanguageIniPath(run::RunState& state) {
-  return state.env.ProgramFolder() + state.env.PathSeparator() + state.env.ExecutableName() +
+  return state.Env.ProgramFolder() + state.Env.PathSeparator() + state.Env.ExecutableName() +
          ".ini";
 }
 
@@ -93,7 +93,7 @@ std::string GetLanguage(run::RunState& state) {
 
 void LoadToolTipTexts(run::RunState& state) {
   LanguageFile file{state, GetLanguage(state), LanguageIniPath(state)};
-  run::Window& window = state.window;
+  run::Window& window = state.Window;
   for (std::size_t position = 0; position < window.controls.size(); ++position) {
     const bool array_member = IsArrayMember(window, position);
     run::Control& control = window.controls[position];

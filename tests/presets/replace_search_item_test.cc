@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
 using ReplaceSearchItemOverflow = testrun::RunFixture;
 
 TEST_F(ReplaceSearchItemOverflow, TokenBeyondCharacter32767) {
-  state.silent = true;
+  state.Silent = true;
   const std::string text = std::string(32767, 'a') + "###machine";
   EXPECT_EQ(presets::ReplaceSearchItem(state, text, "###machine", "M1"), text);
   EXPECT_TRUE(

@@ -25,7 +25,7 @@ TEST_P(NameFormTest, SystemIndexAndNoFileChanges) {
     state.ProgramIniPath = testrun::kProgramIni;
   }
   env.PutFile(testrun::kCfg, "[Project]\r\n");
-  state.integrated = c.integrated;
+  state.Integrated = c.integrated;
   const auto before = env.FilePaths();
   presets::WorkOnMDB(state);
   EXPECT_EQ(state.SystemIndex, c.system_index);

@@ -49,13 +49,13 @@ TEST_P(SwitchTest, ValuesAndRunMode) {
   env.AddFolder(c.separator == '\\' ? "D:\\Plant\\Bin" : "/plant/Bin");
   env.SetCommandLine(c.line);
   run::Window window = shell::MakeMainWindow();
-  run::RunState state(env, window);
+  run::RunState state(env, window, run::ReportStepFailure);
 
   EXPECT_EQ(run::ReadCommand(state, c.line, "EXTERNAL"), c.external);
   EXPECT_EQ(run::ReadCommand(state, c.line, "LOGFILE"), c.logfile);
   EXPECT_EQ(run::GetStartModeIntegrated(state), c.integrated);
-  EXPECT_EQ(state.integrated, c.integrated);
-  EXPECT_EQ(state.silent, c.silent);
+  EXPECT_EQ(state.Integrated, c.integrated);
+  EXPECT_EQ(state.Silent, c.silent);
   EXPECT_EQ(run::GetPathLogfile(state), c.logfile);
   EXPECT_TRUE(env.MessageBoxes().empty()) << env.MessageBoxes().front().text;
 }
@@ -70,8 +70,8 @@ TEST_F(ReadCommandFailureTest, KeyAtTheEndIsReportedAndGivesAnEmptyValue) {
   env.SetCommandLine("/EXTERNAL");
   env.QueueAnswer(platform::mb::kIdYes);
   EXPECT_FALSE(run::GetStartModeIntegrated(state));
-  EXPECT_FALSE(state.integrated);
-  EXPECT_FALSE(state.silent);
+  EXPECT_FALSE(state.Integrated);
+  EXPECT_FALSE(state.Silent);
   ASSERT_EQ(env.MessageBoxes().size(), 1u);
   EXPECT_EQ(env.MessageBoxes()[0].title, "Unexpected error");
   const std::string log = Bytes(testrun::kErrorLog);

@@ -38,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
 class ErrorSubTest : public testrun::RunFixture {
  protected:
   int Report(bool fatal, const char* description = "Something failed") {
-    return run::ErrorSub(state, 53, "Src", description, "GetCFGPath", fatal);
+    return static_cast<int>(run::ErrorSub(state, 53, "Src", description, "GetCFGPath", fatal));
   }
   static constexpr char kReport[] =
       "Unexpected error!\n\rSomething failed\n\rError logged to \n\rD:\\PLANT\\KV9CFGLOG.TXT";
@@ -74,7 +74,7 @@ TEST_F(ErrorSubTest, FatalOffersNoChoice) {
 }
 
 TEST_F(ErrorSubTest, SilentWritesTheServicePackLogEvenWhenFatal) {
-  state.silent = true;
+  state.Silent = true;
   EXPECT_EQ(Report(true), 2);
   EXPECT_TRUE(env.MessageBoxes().empty());
   EXPECT_EQ(Bytes(testrun::kServicePackLog),
@@ -118,7 +118,7 @@ TEST_P(LogPathTest, ErrorLogPlaceAndNotice) {
   env.SetProgramFolder(c.program_folder);
   env.AddFolder("C:\\Logs");
   env.SetCommandLine(c.command_line);
-  state.integrated = c.integrated;
+  state.Integrated = c.integrated;
   EXPECT_EQ(run::WriteErrorLog(state, "x"), std::string("Error logged to \n\r") + c.notice_path);
   EXPECT_EQ(Bytes(c.log_path), "x\r\n");
 }

@@ -37,7 +37,7 @@ TEST_P(IdentityTest, DerivesTheNames) {
   env.SetProgramFolder(c.program_folder);
   env.SetExecutable(c.executable, c.executable);
   run::Window window = shell::MakeMainWindow();
-  run::RunState state(env, window);
+  run::RunState state(env, window, run::ReportStepFailure);
   EXPECT_EQ(run::GetOCXName(state), c.ocx_name);
   EXPECT_EQ(run::ProjectFolder(state), c.project_folder);
   EXPECT_EQ(run::GetFileNameOnly(state, c.program_folder), c.last_component);

@@ -33,7 +33,7 @@ TEST_F(WriteEditInfoTest, ReplacesOnlyItsTwoEntries) {
   env.PutFile(testrun::kCfg,
               "[Project]\r\nValidMachines=ALL\r\n[Info]\r\nS_Prog=1.0\r\nKeep=1\r\n");
   env.SetEnvironment({"HOME=abc"});
-  state.integrated = true;
+  state.Integrated = true;
   settings::WriteEditInfo(state);
   EXPECT_EQ(Bytes(testrun::kCfg),
             "[Project]\r\nValidMachines=ALL\r\n[Info]\r\nS_Prog=2.0.0 - Integrated\r\nKeep=1\r\n"

@@ -63,7 +63,7 @@ TEST_P(SaveAndRestoreTest, PathsBelowTheSaveAndRestoreFolder) {
   env.PutFile(testrun::kProgramIni, "");
   env.PutFile(c.program_ini, "");
   env.PutFile(c.machine_copy, "");
-  state.integrated = c.integrated;
+  state.Integrated = c.integrated;
   EXPECT_EQ(settings::GetProgramIniPath(state), c.program_ini);
   EXPECT_EQ(settings::GetPathMachineCopyMDB(state, testrun::kConfigurationIni), c.machine_copy);
 }
@@ -102,7 +102,7 @@ TEST(FilesystemRootTest, ProgramFolderAtTheRootOfASlashFilesystem) {
   env.PutFile("/parameter/kv9configuration.ini", "");
   env.SetProgramFolder("/");
   run::Window window = shell::MakeMainWindow();
-  run::RunState state(env, window);
+  run::RunState state(env, window, run::ReportStepFailure);
   EXPECT_EQ(settings::GetKV9ConfigurationIniPath(state), "/parameter/kv9configuration.ini");
   EXPECT_EQ(settings::GetPathOCXMDB(state), "/316_Orlix/316_Orlix.mdb");
 }

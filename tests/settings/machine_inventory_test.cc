@@ -52,7 +52,7 @@ TEST_P(InventoryTest, FillsTheMachineList) {
   const auto& c = GetParam();
   if (c.configuration_ini) env.PutFile(testrun::kConfigurationIni, c.configuration_ini);
   if (c.program_ini) env.PutFile(testrun::kProgramIni, c.program_ini);
-  state.integrated = c.integrated;
+  state.Integrated = c.integrated;
   settings::GetExistingMachines(state, c.configuration_ini ? testrun::kConfigurationIni : "");
   EXPECT_EQ(state.MachineNames, c.expected);
   EXPECT_EQ(state.ProgramIniPath, (!c.integrated && c.program_ini) ? testrun::kProgramIni : "");

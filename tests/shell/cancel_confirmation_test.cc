@@ -38,7 +38,7 @@ TEST_F(CancelTest, UnansweredBoxTakesNo) {
 }
 
 TEST_F(CancelTest, IntegratedNamesTheExecutableToStartByHand) {
-  state.integrated = true;
+  state.Integrated = true;
   env.SetExecutable("316_Orlix_Config", "316_Orlix_Config.exe");
   env.QueueAnswer(platform::mb::kIdNo);
   shell::ConfirmCancel(state);
@@ -50,7 +50,7 @@ TEST_F(CancelTest, IntegratedNamesTheExecutableToStartByHand) {
 }
 
 TEST_F(CancelTest, IntegratedAtADriveRootShowsTwoSeparators) {
-  state.integrated = true;
+  state.Integrated = true;
   env.SetProgramFolder("C:\\");
   env.SetExecutable("316_Orlix_Config", "316_Orlix_Config.exe");
   EXPECT_TRUE(shell::CancelQuestionText(state).ends_with("\"C:\\\\316_Orlix_Config.exe\""))
@@ -58,7 +58,7 @@ TEST_F(CancelTest, IntegratedAtADriveRootShowsTwoSeparators) {
 }
 
 TEST_F(CancelTest, SilentLogsTheQuestionAndConfirms) {
-  state.silent = true;
+  state.Silent = true;
   EXPECT_TRUE(shell::ConfirmCancel(state));
   EXPECT_TRUE(env.MessageBoxes().empty());
   EXPECT_EQ(Bytes(testrun::kServicePackLog), "! Fault 316_Orlix_Config: " + kQuestion + "\r\n");

@@ -158,7 +158,7 @@ TEST_F(RunTest, LanguageIniIsWrittenOnTheFirstRunAndKeptOnTheSecond) {
             "senbeleimung 316\r\nTTT_Header_=0\r\n");
 
   run::Window second_window = shell::MakeMainWindow();
-  run::RunState second(env, second_window);
+  run::RunState second(env, second_window, run::ReportStepFailure);
   try {
     shell::Form_Load(second);
   } catch (const platform::ProcessExit&) {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/memory_env.h"
+#include "run/error_sub.h"
 #include "run/run_state.h"
 #include "run/window.h"
 #include "shell/main_window_design.h"
@@ -24,7 +25,8 @@ inline constexpr char kLanguageIni[] = "D:\\Plant\\Bin\\316_Orlix_Config.ini";
 
 class RunFixture : public ::testing::Test {
  protected:
-  RunFixture() : env('\\'), window(shell::MakeMainWindow()), state(env, window) {
+  RunFixture()
+      : env('\\'), window(shell::MakeMainWindow()), state(env, window, run::ReportStepFailure) {
     env.AddFolder("C:\\");
     env.AddFolder("D:\\Plant\\Bin");
     env.AddFolder("D:\\Plant\\parameter");

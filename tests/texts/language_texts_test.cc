@@ -31,7 +31,7 @@ TEST_F(LanguageTest, FirstRunWritesEveryKeyAndKeepsTheDesignTexts) {
 TEST_F(LanguageTest, SecondRunLeavesTheFileAsItWas) {
   texts::LoadToolTipTexts(state);
   run::Window again = shell::MakeMainWindow();
-  run::RunState second(env, again);
+  run::RunState second(env, again, run::ReportStepFailure);
   texts::LoadToolTipTexts(second);
   EXPECT_EQ(Bytes(testrun::kLanguageIni), kFirstRun);
 }
@@ -68,7 +68,7 @@ TEST_F(LanguageTest, ZeroCaptionIsReplacedByTheDesignCaptionOnlyIn1031) {
 
   env.PutFile(testrun::kLanguageIni, "[Language]\r\nLanguage=2\r\n[2]\r\nCaption_Header_=0\r\n");
   run::Window w2 = shell::MakeMainWindow();
-  run::RunState s2(env, w2);
+  run::RunState s2(env, w2, run::ReportStepFailure);
   texts::LoadToolTipTexts(s2);
   EXPECT_TRUE(Bytes(testrun::kLanguageIni)
                   .starts_with("[Language]\r\nLanguage=2\r\n[2]\r\nCaption_Header_=0\r\n"));

@@ -1,0 +1,20 @@
+#pragma once
+// One table of an open file as the engine keeps it: its definition and, once
+// asked for, its rows.
+
+#include <memory>
+#include <utility>
+
+#include "jet/table_snapshot.h"
+#include "mdb/database.h"
+
+namespace jet {
+
+struct CachedTable {
+  explicit CachedTable(mdb::Table t) : table(std::move(t)) {}
+  mdb::Table table;
+  std::unique_ptr<TableSnapshot> snapshot;
+  bool dropped = false;  // the file state no longer keeps it
+};
+
+}  // namespace jet

@@ -1,0 +1,17 @@
+#pragma once
+// Ending the program at once, as Visual Basic's End does.
+
+#include "run/run_state.h"
+
+namespace run {
+
+// Exit status of a run that ended early (EndProgram, missing CFG file, a
+// granted close request).
+inline constexpr int kEndedEarly = 2;
+
+// Ends the process at once; no later step of any caller runs.
+inline void EndProgram(RunState& state) {
+  state.Env.ExitProcess(kEndedEarly);
+}
+
+}  // namespace run
