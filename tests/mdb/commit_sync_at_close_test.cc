@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "mdb/database.h"
@@ -31,6 +32,10 @@ struct SyncCase {
   int syncs_before_close;
   int syncs_at_close;
 };
+
+void PrintTo(const SyncCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class CommitSyncAtClose : public ::testing::TestWithParam<SyncCase> {
  protected:

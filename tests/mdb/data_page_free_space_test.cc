@@ -1,6 +1,7 @@
 // The free-space boundary of a data page: a row that leaves exactly zero
 // free bytes still fits, one byte more does not, both for a new row and for
-// a row that grows in place.
+// a row that grows in place; placed in a table, such a row lands on the page
+// it fills.
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,12 @@
 
 #include "mdb/base/byte_view.h"
 #include "mdb/base/format.h"
+#include "mdb/database.h"
+#include "mdb/pager/write_scope.h"
+#include "mdb/pages/data_page.h"
 #include "mdb/pages/data_page_writer.h"
+#include "mdb/table/row_placement.h"
+#include "platform/memory_env.h"
 
 namespace {
 
@@ -81,6 +87,51 @@ TEST_P(DataPageFreeSpace, RowThatGrowsToLeaveNoByteFreeStillFits) {
   ASSERT_EQ(read.size(), 2u);
   EXPECT_EQ(read.row(0).bytes.size(), exact);
   EXPECT_EQ(read.row(1).bytes, RowOf(60, std::byte{0x22}).bytes);
+}
+
+// The bytes left free on a data page (rows and row table aside).
+std::ptrdiff_t FreeBytes(mdb::Pager& pager, std::uint32_t page) {
+  const mdb::PageRef buffer = pager.Read(page, page);
+  return mdb::DataPageRows::Read(pager.View(buffer, page), pager.format()).FreeSpace();
+}
+
+bool IsOverflowPointer(mdb::Pager& pager, mdb::RowPointer at) {
+  const mdb::PageRef buffer = pager.Read(at.page, at.page);
+  const mdb::DataPageRows rows =
+      mdb::DataPageRows::Read(pager.View(buffer, at.page), pager.format());
+  return (rows.row(at.row).flags & mdb::kRowOverflowFlag) != 0;
+}
+
+TEST_P(DataPageFreeSpace, TableRowsThatFillThePageExactlyStayOnIt) {
+  platform::MemoryEnv env;
+  env.AddFolder("/data");
+  const mdb::JetVersion version = format().jet4() ? mdb::JetVersion::kJet4 : mdb::JetVersion::kJet3;
+  mdb::Database db = mdb::Database::Create(env, "/data/rows.mdb", version);
+  mdb::ColumnDesign id;
+  id.name = "ID";
+  id.type = mdb::ColumnType::kLong;
+  db.CreateTable({"Rows", {id}, {}});
+  const mdb::TableDefinition table = db.OpenTable("Rows").definition();
+  mdb::Pager& pager = db.pager();
+  // Raw row bytes: placement looks at their size only. Nothing is committed.
+  mdb::WriteScope scope(pager);
+
+  const mdb::RowPointer first = mdb::PlaceRow(pager, table, RowOf(100, std::byte{1}).bytes, 0);
+  const auto room = static_cast<std::size_t>(FreeBytes(pager, first.page)) - kRowTableEntry;
+  const mdb::RowPointer filling = mdb::PlaceRow(pager, table, RowOf(room, std::byte{2}).bytes, 0);
+  EXPECT_EQ(filling.page, first.page);
+  EXPECT_EQ(FreeBytes(pager, first.page), 0);
+  const mdb::RowPointer next = mdb::PlaceRow(pager, table, RowOf(1, std::byte{3}).bytes, 0);
+  EXPECT_NE(next.page, first.page);
+
+  // The last row of a page grows by the bytes still free there: it stays in
+  // place, no pointer to a moved row.
+  const mdb::RowPointer grower = mdb::PlaceRow(pager, table, RowOf(50, std::byte{4}).bytes, 0);
+  ASSERT_EQ(grower.page, next.page);
+  const std::size_t grown = 50 + static_cast<std::size_t>(FreeBytes(pager, next.page));
+  mdb::RewriteRow(pager, table, grower, RowOf(grown, std::byte{5}).bytes);
+  EXPECT_FALSE(IsOverflowPointer(pager, grower));
+  EXPECT_EQ(FreeBytes(pager, next.page), 0);
 }
 
 }  // namespace
