@@ -124,8 +124,8 @@ TEST_P(DataPageFreeSpace, TableRowsThatFillThePageExactlyStayOnIt) {
   const mdb::RowPointer next = mdb::PlaceRow(pager, table, RowOf(1, std::byte{3}).bytes, 0);
   EXPECT_NE(next.page, first.page);
 
-  // The last row of a page grows by the bytes still free there: it stays in
-  // place, no pointer to a moved row.
+  // A row that grows by exactly the bytes still free on its page stays in
+  // place, with no pointer to a moved row.
   const mdb::RowPointer grower = mdb::PlaceRow(pager, table, RowOf(50, std::byte{4}).bytes, 0);
   ASSERT_EQ(grower.page, next.page);
   const std::size_t grown = 50 + static_cast<std::size_t>(FreeBytes(pager, next.page));
