@@ -21,7 +21,10 @@ class FaultyFile : public File {
     inner_->Write(offset, data);
   }
   void Truncate(std::uint64_t size) override { inner_->Truncate(size); }
-  void Sync() override { inner_->Sync(); }
+  void Sync() override {
+    inner_->Sync();
+    env_.CountSync();
+  }
   bool Writable() const override { return inner_->Writable(); }
 
  private:

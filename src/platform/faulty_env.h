@@ -4,7 +4,9 @@
 // that are read-only. Writes are ReplaceWholeFile, AppendToFile,
 // CopyFileReplacing and File::Write of files it opened (each call counts
 // once), so a test can make "the 3rd page write" fail. A failed write
-// changes nothing. The FaultyEnv must outlive the files it opened.
+// changes nothing. Syncs of the files it opened are counted, so that a test
+// sees when data was made durable. The FaultyEnv must outlive the files it
+// opened.
 
 #include <cstdint>
 #include <optional>
@@ -29,9 +31,13 @@ class FaultyEnv : public Env {
   void MakeReadOnly(std::string_view path);
   // Writes attempted since construction, failed ones included.
   int WriteCount() const { return writes_; }
+  // Syncs of the files it opened since construction.
+  int SyncCount() const { return syncs_; }
 
   // Called for every write: counts it and throws when a fault applies.
   void BeforeWrite(std::string_view path, std::uint64_t size);
+  // Called for every sync of a file it opened: counts it.
+  void CountSync() { ++syncs_; }
 
   char PathSeparator() const override { return inner_.PathSeparator(); }
   std::string ResolvePath(std::string_view path) override { return inner_.ResolvePath(path); }
@@ -74,6 +80,7 @@ class FaultyEnv : public Env {
 
   Env& inner_;
   int writes_ = 0;
+  int syncs_ = 0;
   std::optional<int> failing_write_;  // absolute write number
   std::int32_t failing_error_ = err::kDeviceIo;
   std::optional<std::uint64_t> disk_budget_;
