@@ -18,6 +18,7 @@
 #include "e2e/project_tree.h"
 #include "mdb/support/mdb_export.h"
 #include "sample_project/sample_template.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -722,6 +723,7 @@ TEST_P(ClosedDuringTheRebuild, LeavesTheOcxDatabaseAsItWas) {
 }
 
 // Polls while the template is read, while rows are generated, in the takeover.
-INSTANTIATE_TEST_SUITE_P(Polls, ClosedDuringTheRebuild, ::testing::Values(20, 300, 700));
+INSTANTIATE_TEST_SUITE_P(Polls, ClosedDuringTheRebuild, ::testing::Values(20, 300, 700),
+                         [](const auto& info) { return "Poll" + std::to_string(info.param); });
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/run_fixture.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -37,7 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Letters beyond ASCII keep their place and case.
         ReplaceCase{"D\xC3\xBCse ###MACHINE \xC3\xA9t\xC3\xA9", "###machine", "Linie",
                     "D\xC3\xBCse Linie \xC3\xA9t\xC3\xA9"},
-        ReplaceCase{"\xC3\xA4###machine", "\xC3\x84###MACHINE", "x", "x"}));
+        ReplaceCase{"\xC3\xA4###machine", "\xC3\x84###MACHINE", "x", "x"}),
+    [](const auto& info) { return testsupport::NumberedTestName(info.index, info.param.text); });
 
 using ReplaceSearchItemOverflow = testrun::RunFixture;
 

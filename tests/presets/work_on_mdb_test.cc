@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/run_fixture.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -41,6 +42,11 @@ INSTANTIATE_TEST_SUITE_P(
                       NameFormCase{false, "[project]\r\nvwstudio= true \r\n", 1},
                       NameFormCase{false, "[Project]\r\nVWStudio=1\r\n", 0},
                       NameFormCase{false, "[Project]\r\n", 0},
-                      NameFormCase{true, "[Project]\r\nVWStudio=True\r\n", 0}));
+                      NameFormCase{true, "[Project]\r\nVWStudio=True\r\n", 0}),
+    [](const auto& info) {
+      return testsupport::NumberedTestName(
+          info.index, std::string(info.param.integrated ? "integrated " : "standalone ") +
+                          (info.param.program_ini ? info.param.program_ini : "no Program.ini"));
+    });
 
 }  // namespace

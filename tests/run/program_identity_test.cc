@@ -6,6 +6,7 @@
 
 #include "shell/main_window_design.h"
 #include "shell/run_fixture.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -44,7 +45,11 @@ TEST_P(IdentityTest, DerivesTheNames) {
   EXPECT_TRUE(env.MessageBoxes().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Folders, IdentityTest, ::testing::ValuesIn(kIdentityCases));
+INSTANTIATE_TEST_SUITE_P(Folders, IdentityTest, ::testing::ValuesIn(kIdentityCases),
+                         [](const auto& info) {
+                           return testsupport::NumberedTestName(info.index,
+                                                                info.param.program_folder);
+                         });
 
 struct FileNameCase {
   const char* path;
@@ -58,12 +63,12 @@ TEST_P(FileNameOnlyTest, TextAfterTheLastBackslash) {
   EXPECT_EQ(run::GetFileNameOnly(state, GetParam().path), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, FileNameOnlyTest,
-                         ::testing::Values(FileNameCase{"a\\b.txt", "b.txt"},
-                                           FileNameCase{"b.txt", "b.txt"}, FileNameCase{"a\\", ""},
-                                           FileNameCase{"D:\\Plant\\Bin", "Bin"},
-                                           FileNameCase{"a/b.txt", "a/b.txt"},
-                                           FileNameCase{"", ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Paths, FileNameOnlyTest,
+    ::testing::Values(FileNameCase{"a\\b.txt", "b.txt"}, FileNameCase{"b.txt", "b.txt"},
+                      FileNameCase{"a\\", ""}, FileNameCase{"D:\\Plant\\Bin", "Bin"},
+                      FileNameCase{"a/b.txt", "a/b.txt"}, FileNameCase{"", ""}),
+    [](const auto& info) { return testsupport::NumberedTestName(info.index, info.param.path); });
 
 class ShortNameTest : public testrun::RunFixture {};
 

@@ -3,6 +3,7 @@
 
 #include "run/window.h"
 #include "shell/main_window_design.h"
+#include "support/test_names.h"
 
 #include <gtest/gtest.h>
 
@@ -201,7 +202,10 @@ TEST_P(ButtonPictureTest, DecodesToItsSizeWithATransparentBackgroundAndSomeInk) 
 INSTANTIATE_TEST_SUITE_P(Buttons, ButtonPictureTest,
                          ::testing::Values(PictureCase{"CommandOK", 44, 36},
                                            PictureCase{"CommandCancel", 37, 39},
-                                           PictureCase{"CommandQuest", 41, 45}));
+                                           PictureCase{"CommandQuest", 41, 45}),
+                         [](const auto& info) {
+                           return testsupport::TestName(info.param.control);
+                         });
 
 TEST(MainWindowTest, FrameAndLabelHaveNoPicture) {
   run::Window w = shell::MakeMainWindow();

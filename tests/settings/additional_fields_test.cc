@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "shell/run_fixture.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -44,6 +45,10 @@ TEST_P(FieldsTest, ListFragmentAndCount) {
   EXPECT_EQ(state.AdditionalFieldsCount, static_cast<std::int16_t>(c.fields.size() - 1));
 }
 
-INSTANTIATE_TEST_SUITE_P(Entries, FieldsTest, ::testing::ValuesIn(kFieldsCases));
+INSTANTIATE_TEST_SUITE_P(Entries, FieldsTest, ::testing::ValuesIn(kFieldsCases),
+                         [](const auto& info) {
+                           return testsupport::NumberedTestName(
+                               info.index, info.param.entry ? info.param.entry : "no entry");
+                         });
 
 }  // namespace

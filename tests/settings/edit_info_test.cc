@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/run_fixture.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -25,7 +26,8 @@ INSTANTIATE_TEST_SUITE_P(
                       EditorCase{"abc", "666768"}, EditorCase{"", ""}, EditorCase{"X=", ""},
                       EditorCase{"X=-_-_", ""}, EditorCase{"X=a=b", "664267"},
                       EditorCase{"X=\xC3\xBF\xC3\xBB", "104100"},  // ÿ û: three digits
-                      EditorCase{"X=\x01", "6"}, EditorCase{"X=Ä", "C9"}));
+                      EditorCase{"X=\x01", "6"}, EditorCase{"X=Ä", "C9"}),
+    [](const auto& info) { return testsupport::NumberedTestName(info.index, info.param.entry); });
 
 class WriteEditInfoTest : public testrun::RunFixture {};
 

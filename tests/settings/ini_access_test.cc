@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/run_fixture.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -43,7 +44,10 @@ TEST_P(IniReadTest, TextIntegerAndBoolean) {
   EXPECT_TRUE(env.MessageBoxes().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, IniReadTest, ::testing::ValuesIn(kReadCases));
+INSTANTIATE_TEST_SUITE_P(Values, IniReadTest, ::testing::ValuesIn(kReadCases),
+                         [](const auto& info) {
+                           return testsupport::NumberedTestName(info.index, info.param.content);
+                         });
 
 class IniTest : public testrun::RunFixture {};
 
