@@ -88,16 +88,22 @@ Observed Decode(const std::vector<std::byte>& stored, std::size_t affix, unsigne
   if (key.size() < 1 + 2 * affix + 1 || key[0] != 0x7F ||
       !std::equal(as.begin(), as.end(), key.begin() + 1))
     Fail("unexpected key start for byte " + std::to_string(c));
+  // After c: the A's, then 00 without an accent or else the accent block.
   Observed seen;
   std::vector<std::uint8_t> tail = as;
   tail.push_back(0x00);
-  for (std::uint8_t code = 1; code <= 0xF && !EndsWith(key, tail); ++code) {
-    tail = as;
-    const std::vector<std::uint8_t> block = AccentBlock(affix, code);
-    tail.insert(tail.end(), block.begin(), block.end());
-    seen.accent = code;
+  if (!EndsWith(key, tail)) {
+    tail.clear();
+    for (std::uint8_t code = 1; code <= 0xF && tail.empty(); ++code) {
+      std::vector<std::uint8_t> accented = as;
+      const std::vector<std::uint8_t> block = AccentBlock(affix, code);
+      accented.insert(accented.end(), block.begin(), block.end());
+      if (!EndsWith(key, accented)) continue;
+      tail = accented;
+      seen.accent = code;
+    }
   }
-  if (!EndsWith(key, tail) || key.size() < 1 + affix + tail.size())
+  if (tail.empty() || key.size() < 1 + affix + tail.size())
     Fail("unexpected key end for byte " + std::to_string(c));
   seen.weights.assign(key.begin() + std::ptrdiff_t(1 + affix),
                       key.end() - std::ptrdiff_t(tail.size()));
