@@ -322,6 +322,10 @@ struct IntegratedCase {
   std::vector<std::string> machines;  // that get rows
 };
 
+void PrintTo(const IntegratedCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class IntegratedRun : public DatabaseJob, public ::testing::WithParamInterface<IntegratedCase> {};
 
 TEST_P(IntegratedRun, ValidMachinesAndMachineCopy) {
@@ -436,6 +440,10 @@ struct AbortCase {
   const char* missing_field;  // as the conflict text shows it; nullptr: no abort
 };
 
+void PrintTo(const AbortCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class AdditionalFields : public DatabaseJob, public ::testing::WithParamInterface<AbortCase> {};
 
 TEST_P(AdditionalFields, AreRequiredInTheRebuiltTableButNotTakenOver) {
@@ -498,6 +506,10 @@ struct WarningCase {
   bool warned;
   bool ends;
 };
+
+void PrintTo(const WarningCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class MissingEntryWarning : public DatabaseJob,
                             public ::testing::WithParamInterface<WarningCase> {};

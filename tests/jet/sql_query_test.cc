@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,10 @@ struct MatchCase {
   const char* sql;
   std::vector<std::int32_t> ids;  // in result order
 };
+
+void PrintTo(const MatchCase& c, std::ostream* os) {
+  *os << c.sql;
+}
 
 class QueryMatchTest : public ::testing::TestWithParam<MatchCase> {};
 
@@ -186,6 +191,10 @@ struct ErrorCase {
   std::int32_t number;
   const char* in_description;  // a part of the description, or ""
 };
+
+void PrintTo(const ErrorCase& c, std::ostream* os) {
+  *os << c.sql;
+}
 
 class QueryErrorTest : public ::testing::TestWithParam<ErrorCase> {};
 

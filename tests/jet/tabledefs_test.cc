@@ -11,6 +11,7 @@
 #include "jet/engine.h"
 #include "platform/error.h"
 #include "support/failure_matchers.h"
+#include "support/jet_version_printer.h"
 #include "support/small_db.h"
 
 namespace {

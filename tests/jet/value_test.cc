@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,10 @@ struct ConvertCase {
   Value out;  // ignored when error != 0
   std::int32_t error = 0;
 };
+
+void PrintTo(const ConvertCase& c, std::ostream* os) {
+  *os << jet::ValueToText(c.in);
+}
 
 class ConvertTest : public ::testing::TestWithParam<ConvertCase> {};
 

@@ -20,6 +20,7 @@
 #include "mdb/table/table_design.h"
 #include "platform/error.h"
 #include "platform/memory_env.h"
+#include "support/jet_version_printer.h"
 #include "support/shared_data.h"
 #include "support/temp_folder.h"
 

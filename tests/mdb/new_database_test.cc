@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <set>
 #include <string>
 
@@ -31,6 +32,10 @@ struct Version {
   mdb::JetVersion version;
   const char* name;
 };
+
+void PrintTo(const Version& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class NewDatabase : public ::testing::TestWithParam<Version> {
  protected:

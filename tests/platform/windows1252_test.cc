@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace platform {
@@ -12,6 +13,10 @@ struct CodePageCase {
   std::string bytes;  // Windows-1252
   std::string utf8;
 };
+
+void PrintTo(const CodePageCase& c, std::ostream* os) {
+  *os << ::testing::PrintToString(c.bytes);
+}
 
 class Windows1252Table : public ::testing::TestWithParam<CodePageCase> {};
 
@@ -48,6 +53,10 @@ struct UnmappableCase {
   std::string bytes;
 };
 
+void PrintTo(const UnmappableCase& c, std::ostream* os) {
+  *os << ::testing::PrintToString(c.utf8);
+}
+
 class Utf8Unmappable : public ::testing::TestWithParam<UnmappableCase> {};
 
 TEST_P(Utf8Unmappable, BecomesQuestionMarks) {
@@ -72,6 +81,10 @@ struct UpperCaseCase {
   std::string text;
   std::string upper;
 };
+
+void PrintTo(const UpperCaseCase& c, std::ostream* os) {
+  *os << ::testing::PrintToString(c.text);
+}
 
 class UpperCaseTable : public ::testing::TestWithParam<UpperCaseCase> {};
 

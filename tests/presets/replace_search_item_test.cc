@@ -4,6 +4,7 @@
 #include "presets/replace_search_item.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include "shell/run_fixture.h"
 #include "support/test_names.h"
@@ -16,6 +17,10 @@ struct ReplaceCase {
   const char* replacement;
   const char* expected;
 };
+
+void PrintTo(const ReplaceCase& c, std::ostream* os) {
+  *os << ::testing::PrintToString(c.text);
+}
 
 class ReplaceSearchItemTest : public testrun::RunFixture,
                               public ::testing::WithParamInterface<ReplaceCase> {};

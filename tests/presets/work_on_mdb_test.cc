@@ -4,6 +4,7 @@
 #include "presets/work_on_mdb.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include "shell/run_fixture.h"
 #include "support/test_names.h"
@@ -15,6 +16,11 @@ struct NameFormCase {
   const char* program_ini;  // nullptr: none
   int system_index;
 };
+
+void PrintTo(const NameFormCase& c, std::ostream* os) {
+  *os << (c.integrated ? "integrated, " : "standalone, ")
+      << ::testing::PrintToString(c.program_ini ? c.program_ini : "no Program.ini");
+}
 
 class NameFormTest : public testrun::RunFixture,
                      public ::testing::WithParamInterface<NameFormCase> {};

@@ -3,6 +3,7 @@
 #include "run/command_line.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include "shell/main_window_design.h"
 #include "shell/run_fixture.h"
@@ -19,6 +20,10 @@ struct SwitchCase {
   bool integrated;
   bool silent;
 };
+
+void PrintTo(const SwitchCase& c, std::ostream* os) {
+  *os << ::testing::PrintToString(c.line);
+}
 
 const SwitchCase kSwitchCases[] = {
     {"", '\\', "", "", false, false},

@@ -4,6 +4,7 @@
 #include "run/error_sub.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include "run/log_files.h"
 #include "run/procedure.h"
@@ -18,6 +19,10 @@ struct LineCase {
   const char* description;
   const char* line;
 };
+
+void PrintTo(const LineCase& c, std::ostream* os) {
+  *os << c.number << " " << c.description;
+}
 
 class ErrorLogLineTest : public ::testing::TestWithParam<LineCase> {};
 
@@ -114,6 +119,11 @@ struct LogPathCase {
   const char* log_path;
   const char* notice_path;
 };
+
+void PrintTo(const LogPathCase& c, std::ostream* os) {
+  *os << ::testing::PrintToString(c.program_folder) << " "
+      << ::testing::PrintToString(c.command_line);
+}
 
 class LogPathTest : public testrun::RunFixture,
                     public ::testing::WithParamInterface<LogPathCase> {};

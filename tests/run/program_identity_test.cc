@@ -3,6 +3,7 @@
 #include "run/program_identity.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include "shell/main_window_design.h"
 #include "shell/run_fixture.h"
@@ -18,6 +19,10 @@ struct IdentityCase {
   const char* project_folder;
   const char* last_component;
 };
+
+void PrintTo(const IdentityCase& c, std::ostream* os) {
+  *os << ::testing::PrintToString(c.program_folder);
+}
 
 const IdentityCase kIdentityCases[] = {
     {'\\', "D:\\Plant\\Bin", "316_Orlix_Config", "316_Orlix", "D:\\Plant", "Bin"},
@@ -55,6 +60,10 @@ struct FileNameCase {
   const char* path;
   const char* expected;
 };
+
+void PrintTo(const FileNameCase& c, std::ostream* os) {
+  *os << ::testing::PrintToString(c.path);
+}
 
 class FileNameOnlyTest : public testrun::RunFixture,
                          public ::testing::WithParamInterface<FileNameCase> {};

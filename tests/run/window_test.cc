@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,10 @@ struct PictureCase {
   int width;
   int height;
 };
+
+void PrintTo(const PictureCase& c, std::ostream* os) {
+  *os << c.control;
+}
 
 class ButtonPictureTest : public ::testing::TestWithParam<PictureCase> {};
 

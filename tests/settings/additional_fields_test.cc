@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 #include "shell/run_fixture.h"
@@ -16,6 +17,10 @@ struct FieldsCase {
   std::vector<std::string> fields;
   const char* sql;
 };
+
+void PrintTo(const FieldsCase& c, std::ostream* os) {
+  *os << (c.entry ? ::testing::PrintToString(c.entry) : "no entry");
+}
 
 const FieldsCase kFieldsCases[] = {
     {nullptr, {"", "part"}, ", PRESET_DEFS.part"},

@@ -3,6 +3,7 @@
 #include "settings/edit_info.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include "shell/run_fixture.h"
 #include "support/test_names.h"
@@ -13,6 +14,10 @@ struct EditorCase {
   const char* entry;
   const char* code;
 };
+
+void PrintTo(const EditorCase& c, std::ostream* os) {
+  *os << ::testing::PrintToString(c.entry);
+}
 
 class EditorCodeTest : public ::testing::TestWithParam<EditorCase> {};
 

@@ -3,6 +3,7 @@
 #include "settings/file_locations.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include "shell/main_window_design.h"
 #include "shell/run_fixture.h"
@@ -54,6 +55,10 @@ struct SaveAndRestoreCase {
   const char* program_ini;   // probed: the file is put there
   const char* machine_copy;  // probed: the file is put there
 };
+
+void PrintTo(const SaveAndRestoreCase& c, std::ostream* os) {
+  *os << ::testing::PrintToString(c.folder) << (c.integrated ? " integrated" : " standalone");
+}
 
 class SaveAndRestoreTest : public testrun::RunFixture,
                            public ::testing::WithParamInterface<SaveAndRestoreCase> {};

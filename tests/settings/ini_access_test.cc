@@ -3,6 +3,7 @@
 #include "settings/ini_access.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include "shell/run_fixture.h"
 #include "support/test_names.h"
@@ -17,6 +18,10 @@ struct ReadCase {
   int integer;
   bool boolean;
 };
+
+void PrintTo(const ReadCase& c, std::ostream* os) {
+  *os << ::testing::PrintToString(c.content);
+}
 
 const ReadCase kReadCases[] = {
     {"", "", -1, false},

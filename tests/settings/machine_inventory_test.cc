@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <vector>
 
 #include "shell/run_fixture.h"
@@ -21,6 +22,10 @@ struct InventoryCase {
   const char* program_ini;        // nullptr: no file
   Names expected;
 };
+
+void PrintTo(const InventoryCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const InventoryCase kInventoryCases[] = {
     {"IntegratedStopsAtDash", true,

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,10 @@ struct Case {
   const char* from;
   const char* to;
 };
+
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.file << " " << c.from << " -> " << c.to;
+}
 
 class PropertyBlockRename : public ::testing::TestWithParam<Case> {};
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,10 @@ struct AccessTable {
   const char* table;
   const char* shows;
 };
+
+void PrintTo(const AccessTable& c, std::ostream* os) {
+  *os << c.file << " " << c.table;
+}
 
 class TableLayoutMatchesAccess : public ::testing::TestWithParam<AccessTable> {};
 
