@@ -46,6 +46,8 @@ TEST(IndexKeyAccessRowsGenerator, RemakesTheCommittedRowsFromTheSamples) {
 #else
   ASSERT_EQ(std::system("mdb-export --version > /dev/null 2>&1"), 0)
       << "mdb-export was not found: install mdbtools (Debian package mdbtools)";
+  if (std::system("python3 --version > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "python3 was not found: the generator is a Python 3 script";
   const testsupport::TempFolder folder("orlix-access-rows");
   const fs::path out = folder / "index_key_access_rows.h";
   std::string command =
