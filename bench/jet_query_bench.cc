@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "../tests/mdb/support/b_jet4_builder.h"
+#include "../tests/mdb/support/jet4_builder.h"
 #include "jet/engine.h"
 #include "jet/query_runner.h"
 #include "jet/sql_binder.h"

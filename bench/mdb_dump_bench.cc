@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "../tests/mdb/support/b_dump_all.h"
-#include "../tests/mdb/support/b_jet4_builder.h"
-#include "../tests/mdb/support/b_memory_file.h"
+#include "../tests/mdb/support/dump_all.h"
+#include "../tests/mdb/support/jet4_builder.h"
+#include "../tests/support/memory_file.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ void Dump(benchmark::State& state, const std::vector<std::byte>& file) {
   }
   std::size_t items = 0;
   for (auto _ : state) {
-    mdb::Database db = mdb::Database::Open(mdbtest::MakeMemoryFile(file), "bench.mdb");
+    mdb::Database db = mdb::Database::Open(testsupport::MakeMemoryFile(file), "bench.mdb");
     items = mdbtest::DumpAll(db, false);
     benchmark::DoNotOptimize(items);
   }
@@ -69,7 +69,7 @@ void BM_DumpGenerated30000Rows(benchmark::State& state) {
 void BM_OpenTestV2000(benchmark::State& state) {
   const auto& file = LargestAccessFile();
   for (auto _ : state) {
-    mdb::Database db = mdb::Database::Open(mdbtest::MakeMemoryFile(file), "bench.mdb");
+    mdb::Database db = mdb::Database::Open(testsupport::MakeMemoryFile(file), "bench.mdb");
     benchmark::DoNotOptimize(db.catalog().size());
   }
 }

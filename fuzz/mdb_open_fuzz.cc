@@ -6,15 +6,15 @@
 #include <cstdint>
 #include <vector>
 
-#include "../tests/mdb/support/b_dump_all.h"
-#include "../tests/mdb/support/b_memory_file.h"
+#include "../tests/mdb/support/dump_all.h"
+#include "../tests/support/memory_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::vector<std::byte> bytes(size);
   for (std::size_t i = 0; i < size; ++i) bytes[i] = std::byte(data[i]);
   try {
     mdb::Database database =
-        mdb::Database::Open(mdbtest::MakeMemoryFile(std::move(bytes)), "fuzz.mdb");
+        mdb::Database::Open(testsupport::MakeMemoryFile(std::move(bytes)), "fuzz.mdb");
     mdbtest::DumpAll(database);
   } catch (const platform::Failure&) {
     // Refusing a damaged file is the expected outcome.

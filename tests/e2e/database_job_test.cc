@@ -18,6 +18,7 @@
 #include "e2e/project_tree.h"
 #include "mdb/support/mdb_export.h"
 #include "sample_project/sample_template.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -321,6 +322,10 @@ struct IntegratedCase {
   std::vector<std::string> machines;  // that get rows
 };
 
+void PrintTo(const IntegratedCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class IntegratedRun : public DatabaseJob, public ::testing::WithParamInterface<IntegratedCase> {};
 
 TEST_P(IntegratedRun, ValidMachinesAndMachineCopy) {
@@ -435,6 +440,10 @@ struct AbortCase {
   const char* missing_field;  // as the conflict text shows it; nullptr: no abort
 };
 
+void PrintTo(const AbortCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class AdditionalFields : public DatabaseJob, public ::testing::WithParamInterface<AbortCase> {};
 
 TEST_P(AdditionalFields, AreRequiredInTheRebuiltTableButNotTakenOver) {
@@ -497,6 +506,10 @@ struct WarningCase {
   bool warned;
   bool ends;
 };
+
+void PrintTo(const WarningCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class MissingEntryWarning : public DatabaseJob,
                             public ::testing::WithParamInterface<WarningCase> {};
@@ -722,6 +735,7 @@ TEST_P(ClosedDuringTheRebuild, LeavesTheOcxDatabaseAsItWas) {
 }
 
 // Polls while the template is read, while rows are generated, in the takeover.
-INSTANTIATE_TEST_SUITE_P(Polls, ClosedDuringTheRebuild, ::testing::Values(20, 300, 700));
+INSTANTIATE_TEST_SUITE_P(Polls, ClosedDuringTheRebuild, ::testing::Values(20, 300, 700),
+                         [](const auto& info) { return "Poll" + std::to_string(info.param); });
 
 }  // namespace

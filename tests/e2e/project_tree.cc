@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <sstream>
 
 #include "mdb/consistency_check.h"
@@ -50,23 +49,13 @@ std::optional<std::string> ProjectTree::MissingProgram() {
 }
 
 ProjectTree::ProjectTree() : env_(platform::MakeSystemEnv(0, nullptr)) {
-  std::random_device random;
-  root_ = fs::temp_directory_path() /
-          ("orlix_job_" + std::to_string(random()) + "_" + std::to_string(random()));
   for (const char* folder : {"Bin", "parameter", "316_Orlix", "SaveAndRestore/316_Orlix"}) {
     fs::create_directories(root_ / folder);
   }
   if (fs::exists(Program())) fs::copy_file(Program(), root_ / "Bin" / "316_Orlix_Config");
 }
 
-ProjectTree::~ProjectTree() {
-  std::error_code ignored;
-  // Read-only files and folders of a test must not keep the tree alive.
-  for (const auto& entry : fs::recursive_directory_iterator(root_, ignored)) {
-    fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-  }
-  fs::remove_all(root_, ignored);
-}
+ProjectTree::~ProjectTree() = default;
 
 void ProjectTree::Put(const std::string& relative, const std::string& bytes) {
   std::ofstream(root_ / relative, std::ios::binary) << bytes;

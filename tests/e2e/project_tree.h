@@ -25,6 +25,7 @@
 #include "platform/env.h"
 #include "sample_project/sample_project.h"
 #include "sample_project/template_database.h"
+#include "support/temp_folder.h"
 
 namespace e2e {
 
@@ -95,7 +96,8 @@ class ProjectTree {
 
  private:
   std::unique_ptr<platform::Env> env_;
-  fs::path root_;
+  testsupport::TempFolder folder_{"orlix-job"};
+  fs::path root_ = folder_.path();
 };
 
 // The program's upper-casing of a path (as in its log notices).

@@ -8,12 +8,12 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <random>
 #include <sstream>
 #include <string>
 
 #include "platform/windows1252.h"
 #include "support/shared_data.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -39,19 +39,14 @@ class ProgramRun : public ::testing::Test {
   void SetUp() override {
     executable_ = testsupport::BinaryDir() / "src" / "316_Orlix_Config";
     if (!fs::exists(executable_)) GTEST_SKIP() << "not built: " << executable_;
-    std::random_device random;
-    root_ = fs::temp_directory_path() /
-            ("orlix_e2e_" + std::to_string(random()) + "_" + std::to_string(random()));
+    folder_.emplace("orlix-e2e");
+    root_ = folder_->path();
     fs::create_directories(root_ / "Bin");
     fs::create_directories(root_ / "parameter");
     fs::create_directories(root_ / "316_Orlix");
     fs::copy_file(executable_, root_ / "Bin" / "316_Orlix_Config");
     Put("parameter/Program.ini", kTwoMachines);
     Put("316_Orlix/316_Orlix.cfg", kCfg);
-  }
-
-  void TearDown() override {
-    if (!root_.empty()) fs::remove_all(root_);
   }
 
   void Put(const std::string& relative, const std::string& bytes) {
@@ -88,6 +83,7 @@ class ProgramRun : public ::testing::Test {
   std::string Cfg() const { return Read("316_Orlix/316_Orlix.cfg").value_or("<absent>"); }
 
   fs::path executable_;
+  std::optional<testsupport::TempFolder> folder_;
   fs::path root_;
 };
 

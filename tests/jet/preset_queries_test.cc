@@ -10,6 +10,7 @@
 
 #include "jet/engine.h"
 #include "platform/error.h"
+#include "support/failure_matchers.h"
 #include "support/small_db.h"
 
 namespace {
@@ -106,14 +107,10 @@ class PresetQueriesTest : public ::testing::Test {
     return ids;
   }
 
-  std::int32_t FailureNumber(const std::string& sql) {
+  // Opens a recordset of the query on a connection of its own.
+  void OpenQuery(const std::string& sql) {
     jet::Database database = engine.OpenDatabase(jettest::SmallDb::kPath);
-    try {
-      database.OpenRecordset(sql);
-    } catch (const platform::Failure& failure) {
-      return failure.number();
-    }
-    return 0;
+    database.OpenRecordset(sql);
   }
 
   jettest::SmallDb db;
@@ -148,8 +145,8 @@ TEST_F(PresetQueriesTest, VarNameQueryMatchesWithoutLetterCase) {
   EXPECT_EQ(Ids(VarNameQuery("temp")), (std::vector<std::int32_t>{5, 6}));
   EXPECT_EQ(Ids(VarNameQuery("Speed")), (std::vector<std::int32_t>{1, 2, 3, 4, 8}));
   EXPECT_EQ(Ids(VarNameQuery("")), std::vector<std::int32_t>{});
-  EXPECT_EQ(FailureNumber(VarNameQuery("Sp\"eed")), 3075);
-  EXPECT_EQ(FailureNumber(VarNameQuery("a\"b")), 3075);
+  EXPECT_THAT([&] { OpenQuery(VarNameQuery("Sp\"eed")); }, testsupport::ThrowsFailure(3075));
+  EXPECT_THAT([&] { OpenQuery(VarNameQuery("a\"b")); }, testsupport::ThrowsFailure(3075));
 }
 
 // The name-form change: every matching row is edited in turn, and the
@@ -216,15 +213,19 @@ TEST_F(PresetQueriesTest, TakeoverQueryFieldsAndRefusals) {
   EXPECT_EQ(twice.Fields(std::int16_t{15}).GetValue(), Long(1));
   // A quote in a value, an empty offset, a field the table lacks, an empty
   // item of the additional list.
-  EXPECT_EQ(FailureNumber(TakeoverQuery("M\"1", "Speed", "1", ", PRESET_DEFS.part")), 3075);
-  EXPECT_EQ(FailureNumber(TakeoverQuery("M1", "Sp\"eed", "1", ", PRESET_DEFS.part")), 3075);
-  EXPECT_EQ(FailureNumber(TakeoverQuery("M1", "Speed", "", ", PRESET_DEFS.part")), 3075);
-  EXPECT_EQ(
-      FailureNumber(TakeoverQuery("M1", "Speed", "1", ", PRESET_DEFS.part, PRESET_DEFS.temp")),
-      3061);
-  EXPECT_EQ(FailureNumber(TakeoverQuery("M1", "Speed", "1", ", PRESET_DEFS.part, PRESET_DEFS.")),
-            3141);
-  EXPECT_EQ(FailureNumber(TakeoverQuery("M1", "Speed", "1", "")), 0);
+  EXPECT_THAT([&] { OpenQuery(TakeoverQuery("M\"1", "Speed", "1", ", PRESET_DEFS.part")); },
+              testsupport::ThrowsFailure(3075));
+  EXPECT_THAT([&] { OpenQuery(TakeoverQuery("M1", "Sp\"eed", "1", ", PRESET_DEFS.part")); },
+              testsupport::ThrowsFailure(3075));
+  EXPECT_THAT([&] { OpenQuery(TakeoverQuery("M1", "Speed", "", ", PRESET_DEFS.part")); },
+              testsupport::ThrowsFailure(3075));
+  EXPECT_THAT(
+      [&] { OpenQuery(TakeoverQuery("M1", "Speed", "1", ", PRESET_DEFS.part, PRESET_DEFS.temp")); },
+      testsupport::ThrowsFailure(3061));
+  EXPECT_THAT(
+      [&] { OpenQuery(TakeoverQuery("M1", "Speed", "1", ", PRESET_DEFS.part, PRESET_DEFS.")); },
+      testsupport::ThrowsFailure(3141));
+  EXPECT_NO_THROW(OpenQuery(TakeoverQuery("M1", "Speed", "1", "")));
 }
 
 // The takeover writes the first match only; the other rows keep their values.

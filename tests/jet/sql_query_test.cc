@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "jet/sql_parser.h"
 #include "jet/table_snapshot.h"
 #include "platform/error.h"
+#include "support/failure_matchers.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -73,6 +76,10 @@ struct MatchCase {
   const char* sql;
   std::vector<std::int32_t> ids;  // in result order
 };
+
+void PrintTo(const MatchCase& c, std::ostream* os) {
+  *os << c.sql;
+}
 
 class QueryMatchTest : public ::testing::TestWithParam<MatchCase> {};
 
@@ -135,7 +142,8 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"SELECT T.* FROM T ORDER BY T.machine_type, T.ID DESC;", {4, 6, 5, 2, 1, 3}},
         MatchCase{"SELECT T.* FROM T ORDER BY T.amount ASC", {3, 4, 6, 1, 2, 5}},
         MatchCase{"SELECT T.* FROM T WHERE T.machine_type = \"m1\" ORDER BY T.Var_Name DESC",
-                  {5, 1, 2}}));
+                  {5, 1, 2}}),
+    [](const auto& info) { return testsupport::NumberedTestName(info.index, info.param.sql); });
 
 TEST(QueryFields, SelectListGivesTheFieldsInOrder) {
   struct Case {
@@ -184,19 +192,18 @@ struct ErrorCase {
   const char* in_description;  // a part of the description, or ""
 };
 
+void PrintTo(const ErrorCase& c, std::ostream* os) {
+  *os << c.sql;
+}
+
 class QueryErrorTest : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(QueryErrorTest, RefusedWithDaoNumber) {
   const ErrorCase& c = GetParam();
-  try {
-    jet::sql::Bind(jet::sql::ParseSelect(c.sql), Columns());
-    ADD_FAILURE() << "accepted: " << c.sql;
-  } catch (const platform::Failure& failure) {
-    EXPECT_EQ(failure.number(), c.number) << c.sql << ": " << failure.description();
-    EXPECT_NE(failure.description().find(c.in_description), std::string::npos)
-        << failure.description();
-    EXPECT_EQ(failure.source(), "DAO.Database");
-  }
+  EXPECT_THAT([&] { jet::sql::Bind(jet::sql::ParseSelect(c.sql), Columns()); },
+              testsupport::ThrowsFailureFrom(c.number, "DAO.Database",
+                                             ::testing::HasSubstr(c.in_description)))
+      << c.sql;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -233,7 +240,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"SELECT T.* FROM T WHERE T.machine_type = 1", 3464, "mismatch"},
         ErrorCase{"SELECT T.* FROM T WHERE T.ID = \"1\"", 3464, ""},
         ErrorCase{"SELECT T.* FROM T WHERE T.machine_type", 3464, ""},
-        ErrorCase{"SELECT T.* FROM T WHERE T.ID = 1 AND T.var_name", 3464, ""}));
+        ErrorCase{"SELECT T.* FROM T WHERE T.ID = 1 AND T.var_name", 3464, ""}),
+    [](const auto& info) { return testsupport::NumberedTestName(info.index, info.param.sql); });
 
 TEST(IsSelectStatement, TellsQueriesFromTableNames) {
   EXPECT_TRUE(jet::sql::IsSelectStatement("SELECT PRESET_DEFS.* From PRESET_DEFS"));

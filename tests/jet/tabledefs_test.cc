@@ -10,6 +10,8 @@
 
 #include "jet/engine.h"
 #include "platform/error.h"
+#include "support/failure_matchers.h"
+#include "support/jet_version_printer.h"
 #include "support/small_db.h"
 
 namespace {
@@ -19,13 +21,8 @@ using jettest::Text;
 using mdb::ColumnType;
 
 void ExpectDao(std::int32_t number, const std::function<void()>& step) {
-  try {
-    step();
-    ADD_FAILURE() << "no failure, expected " << number;
-  } catch (const platform::Failure& failure) {
-    EXPECT_EQ(failure.number(), number) << failure.description();
-    EXPECT_TRUE(failure.source().starts_with("DAO.")) << failure.source();
-  }
+  EXPECT_THAT(step,
+              testsupport::ThrowsFailureFrom(number, ::testing::StartsWith("DAO."), ::testing::_));
 }
 
 class TableDefsTest : public ::testing::TestWithParam<mdb::JetVersion> {

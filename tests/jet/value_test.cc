@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "jet/value_compare.h"
 #include "jet/value_convert.h"
 #include "platform/error.h"
+#include "support/failure_matchers.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -172,6 +175,10 @@ struct ConvertCase {
   std::int32_t error = 0;
 };
 
+void PrintTo(const ConvertCase& c, std::ostream* os) {
+  *os << jet::ValueToText(c.in);
+}
+
 class ConvertTest : public ::testing::TestWithParam<ConvertCase> {};
 
 TEST_P(ConvertTest, StoresAsDaoDoes) {
@@ -180,12 +187,8 @@ TEST_P(ConvertTest, StoresAsDaoDoes) {
     EXPECT_EQ(jet::ConvertForField(c.in, c.field), c.out) << jet::ValueToText(c.in);
     return;
   }
-  try {
-    jet::ConvertForField(c.in, c.field);
-    ADD_FAILURE() << "accepted " << jet::ValueToText(c.in);
-  } catch (const platform::Failure& failure) {
-    EXPECT_EQ(failure.number(), c.error) << failure.description();
-  }
+  EXPECT_THAT([&] { jet::ConvertForField(c.in, c.field); }, testsupport::ThrowsFailure(c.error))
+      << jet::ValueToText(c.in);
 }
 
 mdb::Decimal DecimalOf(std::uint32_t low, std::uint8_t precision, std::uint8_t scale,
@@ -259,7 +262,10 @@ INSTANTIATE_TEST_SUITE_P(
         ConvertCase{T("x"), Shape(ColumnType::kBinary, 5), {}, 3421},
         // Null stays Null in every field.
         ConvertCase{mdb::Null{}, Shape(ColumnType::kLong), mdb::Null{}},
-        ConvertCase{mdb::Null{}, Shape(ColumnType::kText, 1), mdb::Null{}}));
+        ConvertCase{mdb::Null{}, Shape(ColumnType::kText, 1), mdb::Null{}}),
+    [](const auto& info) {
+      return testsupport::NumberedTestName(info.index, jet::ValueToText(info.param.in));
+    });
 
 TEST(ValueToText, AsVisualBasicWritesValues) {
   EXPECT_EQ(jet::ValueToText(mdb::Null{}), "");

@@ -11,8 +11,8 @@
 #include "mdb/consistency_check.h"
 #include "mdb/database.h"
 #include "mdb/pages/index_node.h"
+#include "mdb/support/write_copy.h"
 #include "platform/memory_env.h"
-#include "support/write_copy.h"
 
 namespace {
 

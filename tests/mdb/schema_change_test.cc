@@ -21,11 +21,12 @@
 #include "mdb/pages/free_pages.h"
 #include "mdb/pages/usage_map.h"
 #include "mdb/schema/property_map.h"
+#include "mdb/support/mdbtools_run.h"
+#include "mdb/support/row_write.h"
+#include "mdb/support/write_copy.h"
 #include "platform/error.h"
-#include "support/mdbtools_run.h"
-#include "support/row_write.h"
+#include "support/failure_matchers.h"
 #include "support/shared_data.h"
-#include "support/write_copy.h"
 
 namespace {
 
@@ -179,12 +180,7 @@ TEST_P(SchemaChange, DeleteCreateAndRenameKeepTheFileRight) {
   {
     mdb::Table presets = db.OpenTable("Presets");
     for (int i = 0; i < 120; ++i) presets.Insert(PresetRow(i));
-    try {
-      presets.Insert(PresetRow(0));
-      ADD_FAILURE() << "the unique index took a duplicate";
-    } catch (const platform::Failure& f) {
-      EXPECT_EQ(f.number(), 3022);
-    }
+    EXPECT_THAT([&] { presets.Insert(PresetRow(0)); }, testsupport::ThrowsFailure(3022));
   }
   EXPECT_EQ(NewFindings(db, before), "");
 
@@ -265,12 +261,7 @@ TEST_P(SchemaChange, RefusalsLeaveTheFileAsItWas) {
     mdbtest::WritableCopy copy(GetParam());
     const std::string original = copy.Bytes();
     mdb::Database db = copy.Open();
-    try {
-      c.change(db);
-      ADD_FAILURE() << c.what << ": accepted";
-    } catch (const platform::Failure& f) {
-      EXPECT_EQ(f.number(), c.number) << c.what << ": " << f.what();
-    }
+    EXPECT_THAT([&] { c.change(db); }, testsupport::ThrowsFailure(c.number)) << c.what;
     EXPECT_TRUE(copy.Bytes() == original) << c.what << ": the file changed";
   }
 }
@@ -333,12 +324,7 @@ TEST(SchemaChangeRelated, ATableInARelationshipIsNotDeleted) {
   const std::string original = copy.Bytes();
   mdb::Database db = copy.Open();
   for (const char* table : {"Table1", "table2"}) {
-    try {
-      db.DeleteTable(table);
-      ADD_FAILURE() << table << " was deleted";
-    } catch (const platform::Failure& f) {
-      EXPECT_EQ(f.number(), 3303) << f.what();
-    }
+    EXPECT_THAT([&] { db.DeleteTable(table); }, testsupport::ThrowsFailure(3303)) << table;
   }
   EXPECT_TRUE(copy.Bytes() == original);
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/memory_env.h"
+#include "support/failure_matchers.h"
 
 namespace {
 
@@ -13,15 +14,6 @@ using platform::Failure;
 using platform::FaultyEnv;
 using platform::MemoryEnv;
 using platform::OpenMode;
-
-int ErrorOf(const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const Failure& failure) {
-    return failure.number();
-  }
-  return 0;
-}
 
 std::span<const std::byte> Bytes(std::string_view text) {
   return std::as_bytes(std::span(text));
@@ -42,7 +34,7 @@ TEST_F(FaultyEnvTest, TheNthWriteFailsWhateverKindOfWriteItIs) {
   env_.FailWrite(3);
   env_.ReplaceWholeFile("D:\\Plant\\Bin\\a.ini", "one");  // 1
   file->Write(0, Bytes("AB"));                            // 2
-  EXPECT_EQ(ErrorOf([&] { file->Write(4, Bytes("XY")); }), 57);
+  EXPECT_THAT([&] { file->Write(4, Bytes("XY")); }, testsupport::ThrowsFailure(57));
   EXPECT_EQ(memory_.FileBytes("D:\\Plant\\Bin\\db.mdb"),
             "AB23456789");      // failed write changed nothing
   file->Write(4, Bytes("XY"));  // the fault hits once
@@ -66,7 +58,7 @@ TEST_F(FaultyEnvTest, FailingCopyAndAppendLeaveFilesAsTheyWere) {
   };
   for (const auto& c : cases) {
     env_.FailWrite(1, platform::err::kPermissionDenied);
-    EXPECT_EQ(ErrorOf([&] { c.write(env_); }), 70) << c.what;
+    EXPECT_THAT([&] { c.write(env_); }, testsupport::ThrowsFailure(70)) << c.what;
     EXPECT_EQ(memory_.FileBytes("D:\\Plant\\Bin\\a.ini"), "[S]\r\n") << c.what;
   }
 }
@@ -74,21 +66,25 @@ TEST_F(FaultyEnvTest, FailingCopyAndAppendLeaveFilesAsTheyWere) {
 TEST_F(FaultyEnvTest, AFullDiskRefusesWritesPastTheBudget) {
   env_.LimitDiskTo(10);
   env_.AppendToFile("D:\\Plant\\Bin\\log.txt", "123456");
-  EXPECT_EQ(ErrorOf([&] { env_.AppendToFile("D:\\Plant\\Bin\\log.txt", "78901"); }), 61);
+  EXPECT_THAT([&] { env_.AppendToFile("D:\\Plant\\Bin\\log.txt", "78901"); },
+              testsupport::ThrowsFailure(61));
   env_.AppendToFile("D:\\Plant\\Bin\\log.txt", "7890");
-  EXPECT_EQ(ErrorOf([&] { env_.CreateFile("D:\\Plant\\Bin\\x.mdb")->Write(0, Bytes("x")); }), 61);
+  EXPECT_THAT([&] { env_.CreateFile("D:\\Plant\\Bin\\x.mdb")->Write(0, Bytes("x")); },
+              testsupport::ThrowsFailure(61));
   EXPECT_EQ(memory_.FileBytes("D:\\Plant\\Bin\\log.txt"), "1234567890");
 }
 
 TEST_F(FaultyEnvTest, ReadOnlyPathsRefuseEveryChangeButAllowReading) {
   env_.MakeReadOnly("D:\\Plant\\Bin\\db.mdb");
   const std::string other_case = "D:\\PLANT\\bin\\DB.MDB";
-  EXPECT_EQ(ErrorOf([&] { env_.ReplaceWholeFile(other_case, "x"); }), 70);
-  EXPECT_EQ(ErrorOf([&] { env_.AppendToFile(other_case, "x"); }), 70);
-  EXPECT_EQ(ErrorOf([&] { env_.OpenFile(other_case, OpenMode::kReadWrite); }), 70);
-  EXPECT_EQ(ErrorOf([&] { env_.CreateFile(other_case); }), 70);
-  EXPECT_EQ(ErrorOf([&] { env_.RemoveFile(other_case); }), 70);
-  EXPECT_EQ(ErrorOf([&] { env_.CopyFileReplacing("D:\\Plant\\Bin\\a.ini", other_case); }), 70);
+  EXPECT_THAT([&] { env_.ReplaceWholeFile(other_case, "x"); }, testsupport::ThrowsFailure(70));
+  EXPECT_THAT([&] { env_.AppendToFile(other_case, "x"); }, testsupport::ThrowsFailure(70));
+  EXPECT_THAT([&] { env_.OpenFile(other_case, OpenMode::kReadWrite); },
+              testsupport::ThrowsFailure(70));
+  EXPECT_THAT([&] { env_.CreateFile(other_case); }, testsupport::ThrowsFailure(70));
+  EXPECT_THAT([&] { env_.RemoveFile(other_case); }, testsupport::ThrowsFailure(70));
+  EXPECT_THAT([&] { env_.CopyFileReplacing("D:\\Plant\\Bin\\a.ini", other_case); },
+              testsupport::ThrowsFailure(70));
   EXPECT_FALSE(env_.SetFileTimes(other_case, {}));
   EXPECT_EQ(env_.ReadWholeFile(other_case), "0123456789");
   EXPECT_EQ(env_.OpenFile(other_case, OpenMode::kRead)->Size(), 10u);

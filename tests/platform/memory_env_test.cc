@@ -2,6 +2,7 @@
 // like the real ones where those tests depend on it.
 
 #include "platform/memory_env.h"
+#include "support/failure_matchers.h"
 
 #include <gtest/gtest.h>
 
@@ -43,29 +44,26 @@ class MemoryEnvFiles : public ::testing::Test {
  protected:
   void SetUp() override { env_.AddFolder("/data"); }
 
-  static std::int32_t ErrorOf(const std::function<void()>& action) {
-    try {
-      action();
-    } catch (const Failure& failure) {
-      return failure.number();
-    }
-    return 0;
-  }
-
   MemoryEnv env_;
 };
 
 TEST_F(MemoryEnvFiles, RefusedWritesCarryTheFileErrorNumbers) {
   env_.PutFile("/data/ro.mdb", "old", /*read_only=*/true);
-  EXPECT_EQ(ErrorOf([&] { env_.ReplaceWholeFile("/data/ro.mdb", "new"); }), 70);
-  EXPECT_EQ(ErrorOf([&] { env_.AppendToFile("/data/ro.mdb", "new"); }), 70);
-  EXPECT_EQ(ErrorOf([&] { env_.OpenFile("/data/ro.mdb", OpenMode::kReadWrite); }), 70);
-  EXPECT_EQ(ErrorOf([&] { env_.RemoveFile("/data/ro.mdb"); }), 70);
-  EXPECT_EQ(ErrorOf([&] { env_.ReplaceWholeFile("/nowhere/x.ini", "new"); }), 76);
-  EXPECT_EQ(ErrorOf([&] { env_.ReplaceWholeFile("/data", "new"); }), 75);
-  EXPECT_EQ(ErrorOf([&] { env_.OpenFile("/data/missing.mdb", OpenMode::kRead); }), 53);
-  EXPECT_EQ(ErrorOf([&] { env_.CopyFileReplacing("/data/missing.mdb", "/data/b.mdb"); }), 53);
-  EXPECT_EQ(ErrorOf([&] { env_.CopyFileReplacing("/data/ro.mdb", "/data/ro.mdb"); }), 70);
+  EXPECT_THAT([&] { env_.ReplaceWholeFile("/data/ro.mdb", "new"); },
+              testsupport::ThrowsFailure(70));
+  EXPECT_THAT([&] { env_.AppendToFile("/data/ro.mdb", "new"); }, testsupport::ThrowsFailure(70));
+  EXPECT_THAT([&] { env_.OpenFile("/data/ro.mdb", OpenMode::kReadWrite); },
+              testsupport::ThrowsFailure(70));
+  EXPECT_THAT([&] { env_.RemoveFile("/data/ro.mdb"); }, testsupport::ThrowsFailure(70));
+  EXPECT_THAT([&] { env_.ReplaceWholeFile("/nowhere/x.ini", "new"); },
+              testsupport::ThrowsFailure(76));
+  EXPECT_THAT([&] { env_.ReplaceWholeFile("/data", "new"); }, testsupport::ThrowsFailure(75));
+  EXPECT_THAT([&] { env_.OpenFile("/data/missing.mdb", OpenMode::kRead); },
+              testsupport::ThrowsFailure(53));
+  EXPECT_THAT([&] { env_.CopyFileReplacing("/data/missing.mdb", "/data/b.mdb"); },
+              testsupport::ThrowsFailure(53));
+  EXPECT_THAT([&] { env_.CopyFileReplacing("/data/ro.mdb", "/data/ro.mdb"); },
+              testsupport::ThrowsFailure(70));
   EXPECT_EQ(env_.FileBytes("/data/ro.mdb"), "old");
 }
 
@@ -77,12 +75,12 @@ TEST_F(MemoryEnvFiles, RandomAccessFileReadsWritesAndGrows) {
   std::array<std::byte, 3> back{};
   file->Read(4, back);
   EXPECT_EQ(back, data);
-  EXPECT_EQ(ErrorOf([&] { file->Read(5, back); }), 62);
+  EXPECT_THAT([&] { file->Read(5, back); }, testsupport::ThrowsFailure(62));
   file->Truncate(2);
   EXPECT_EQ(env_.FileBytes("/data/db.mdb"), std::string(2, '\0'));
   auto reader = env_.OpenFile("/data/db.mdb", OpenMode::kRead);
   EXPECT_FALSE(reader->Writable());
-  EXPECT_EQ(ErrorOf([&] { reader->Write(0, data); }), 54);
+  EXPECT_THAT([&] { reader->Write(0, data); }, testsupport::ThrowsFailure(54));
 }
 
 TEST_F(MemoryEnvFiles, InPlaceWritesKeepIdentityReplacementsDoNot) {
@@ -148,12 +146,7 @@ TEST(MemoryEnvProcess, CloseRequestAtChosenPollAndExitIsVisible) {
   env.RaiseCloseRequest();
   EXPECT_TRUE(env.PollCloseRequest());
   EXPECT_FALSE(env.PollCloseRequest());
-  try {
-    env.ExitProcess(2);
-    FAIL() << "ExitProcess returned";
-  } catch (const ProcessExit& exit) {
-    EXPECT_EQ(exit.status, 2);
-  }
+  EXPECT_THAT([&] { env.ExitProcess(2); }, testsupport::ExitsWith(2));
 }
 
 TEST(MemoryEnvProcess, FactsAsSet) {

@@ -16,6 +16,8 @@
 
 #include "platform/env.h"
 #include "platform/posix_dialog.h"
+#include "support/failure_matchers.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -39,17 +41,10 @@ void Spit(const fs::path& path, std::string_view bytes) {
 class PosixEnvTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ =
-        fs::temp_directory_path() /
-        ("orlix-posix-env-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-         "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
-    fs::create_directories(root_);
     for (const char* name : kVariables) unsetenv(name);
   }
   void TearDown() override {
     for (const char* name : kVariables) unsetenv(name);
-    fs::remove_all(root_);
   }
 
   std::unique_ptr<Env> MakeEnv(std::vector<std::string> args = {"316_Orlix_Config"}) {
@@ -71,18 +66,10 @@ class PosixEnvTest : public ::testing::Test {
 
   static constexpr const char* kVariables[] = {"ORLIXCFG_ANSWERS", "ORLIXCFG_TRANSCRIPT",
                                                "ORLIXCFG_CLOSE_AT", "ORLIXCFG_SERVICEPACK_LOG"};
-  fs::path root_;
+  testsupport::TempFolder folder_{"orlix-posix-env"};
+  const fs::path root_ = folder_.path();
   std::vector<std::string> args_;
 };
-
-int ErrorOf(const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const Failure& failure) {
-    return failure.number();
-  }
-  return 0;
-}
 
 TEST_F(PosixEnvTest, ResolvesEachComponentWithoutRegardToCase) {
   fs::create_directories(root_ / "Plant" / "Bin");
@@ -140,10 +127,12 @@ TEST_F(PosixEnvTest, ReplaceWholeFileRefusesAndLeavesNothingBehind) {
   fs::permissions(root_ / "locked.ini", fs::perms::owner_read | fs::perms::group_read);
   fs::create_directories(root_ / "folder");
   auto env = MakeEnv();
-  EXPECT_EQ(ErrorOf([&] { env->ReplaceWholeFile(P("locked.ini"), "new"); }), 70);
-  EXPECT_EQ(ErrorOf([&] { env->ReplaceWholeFile(P("nofolder/a.ini"), "new"); }), 76);
-  EXPECT_EQ(ErrorOf([&] { env->ReplaceWholeFile(P("folder"), "new"); }), 75);
-  EXPECT_EQ(ErrorOf([&] { env->ReplaceWholeFile("", "new"); }), 75);
+  EXPECT_THAT([&] { env->ReplaceWholeFile(P("locked.ini"), "new"); },
+              testsupport::ThrowsFailure(70));
+  EXPECT_THAT([&] { env->ReplaceWholeFile(P("nofolder/a.ini"), "new"); },
+              testsupport::ThrowsFailure(76));
+  EXPECT_THAT([&] { env->ReplaceWholeFile(P("folder"), "new"); }, testsupport::ThrowsFailure(75));
+  EXPECT_THAT([&] { env->ReplaceWholeFile("", "new"); }, testsupport::ThrowsFailure(75));
   EXPECT_EQ(Slurp(root_ / "locked.ini"), "keep");
   EXPECT_EQ(NamesIn(root_), (std::vector<std::string>{"folder", "locked.ini"}));
 }
@@ -178,10 +167,14 @@ TEST_F(PosixEnvTest, FailedCopyLeavesTargetIntactAndNoTemporaryFile) {
   Spit(root_ / "source.mdb", "source");
   auto env = MakeEnv();
   // A regular file whose reading fails after the temporary file exists.
-  EXPECT_EQ(ErrorOf([&] { env->CopyFileReplacing("/proc/self/mem", P("target.mdb")); }), 57);
-  EXPECT_EQ(ErrorOf([&] { env->CopyFileReplacing(P("missing.mdb"), P("target.mdb")); }), 53);
-  EXPECT_EQ(ErrorOf([&] { env->CopyFileReplacing(P("source.mdb"), P("readonly.mdb")); }), 70);
-  EXPECT_EQ(ErrorOf([&] { env->CopyFileReplacing(P("source.mdb"), P("none/t.mdb")); }), 76);
+  EXPECT_THAT([&] { env->CopyFileReplacing("/proc/self/mem", P("target.mdb")); },
+              testsupport::ThrowsFailure(57));
+  EXPECT_THAT([&] { env->CopyFileReplacing(P("missing.mdb"), P("target.mdb")); },
+              testsupport::ThrowsFailure(53));
+  EXPECT_THAT([&] { env->CopyFileReplacing(P("source.mdb"), P("readonly.mdb")); },
+              testsupport::ThrowsFailure(70));
+  EXPECT_THAT([&] { env->CopyFileReplacing(P("source.mdb"), P("none/t.mdb")); },
+              testsupport::ThrowsFailure(76));
   EXPECT_EQ(Slurp(root_ / "target.mdb"), "old target");
   EXPECT_EQ(Slurp(root_ / "readonly.mdb"), "read-only target");
   EXPECT_EQ(NamesIn(root_), (std::vector<std::string>{"readonly.mdb", "source.mdb", "target.mdb"}));
@@ -210,8 +203,8 @@ TEST_F(PosixEnvTest, AppendCreatesThenAppendsAndRefusesReadOnly) {
   env->AppendToFile(P("ERROR.LOG"), "two\r\n");
   EXPECT_EQ(Slurp(root_ / "error.log"), "one\r\ntwo\r\n");
   fs::permissions(root_ / "error.log", fs::perms::owner_read);
-  EXPECT_EQ(ErrorOf([&] { env->AppendToFile(P("error.log"), "three"); }), 70);
-  EXPECT_EQ(ErrorOf([&] { env->AppendToFile(P("none/error.log"), "x"); }), 76);
+  EXPECT_THAT([&] { env->AppendToFile(P("error.log"), "three"); }, testsupport::ThrowsFailure(70));
+  EXPECT_THAT([&] { env->AppendToFile(P("none/error.log"), "x"); }, testsupport::ThrowsFailure(76));
 }
 
 TEST_F(PosixEnvTest, RandomAccessFilesReadWriteAndRefuse) {
@@ -229,10 +222,12 @@ TEST_F(PosixEnvTest, RandomAccessFilesReadWriteAndRefuse) {
   std::vector<std::byte> out(4);
   file->Read(12284, out);
   EXPECT_EQ(out[3], std::byte{'p'});
-  EXPECT_EQ(ErrorOf([&] { file->Read(12286, out); }), 62);
-  EXPECT_EQ(ErrorOf([&] { file->Truncate(0); }), 70);
-  EXPECT_EQ(ErrorOf([&] { env->OpenFile(P("ro.mdb"), platform::OpenMode::kReadWrite); }), 70);
-  EXPECT_EQ(ErrorOf([&] { env->OpenFile(P("none.mdb"), platform::OpenMode::kRead); }), 53);
+  EXPECT_THAT([&] { file->Read(12286, out); }, testsupport::ThrowsFailure(62));
+  EXPECT_THAT([&] { file->Truncate(0); }, testsupport::ThrowsFailure(70));
+  EXPECT_THAT([&] { env->OpenFile(P("ro.mdb"), platform::OpenMode::kReadWrite); },
+              testsupport::ThrowsFailure(70));
+  EXPECT_THAT([&] { env->OpenFile(P("none.mdb"), platform::OpenMode::kRead); },
+              testsupport::ThrowsFailure(53));
   const auto identity = env->Stat(P("db.mdb"))->identity;
   env->OpenFile(P("db.mdb"), platform::OpenMode::kReadWrite)->Truncate(10);
   EXPECT_EQ(env->Stat(P("db.mdb"))->identity, identity);  // changed in place
@@ -245,8 +240,8 @@ TEST_F(PosixEnvTest, RemoveFile) {
   auto env = MakeEnv();
   env->RemoveFile(P("A.TMP"));
   EXPECT_FALSE(fs::exists(root_ / "a.tmp"));
-  EXPECT_EQ(ErrorOf([&] { env->RemoveFile(P("a.tmp")); }), 53);
-  EXPECT_EQ(ErrorOf([&] { env->RemoveFile(P("ro.tmp")); }), 70);
+  EXPECT_THAT([&] { env->RemoveFile(P("a.tmp")); }, testsupport::ThrowsFailure(53));
+  EXPECT_THAT([&] { env->RemoveFile(P("ro.tmp")); }, testsupport::ThrowsFailure(70));
 }
 
 TEST_F(PosixEnvTest, ProcessFacts) {

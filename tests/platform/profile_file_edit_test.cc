@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
 #include <string>
 
 #include "platform/memory_env.h"
@@ -24,6 +25,10 @@ struct EditCase {
   std::string value;
   std::string after;
 };
+
+void PrintTo(const EditCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ProfileEdit : public ::testing::TestWithParam<EditCase> {};
 
@@ -87,6 +92,10 @@ struct OddInput {
   std::string key;  // in section S
   std::optional<std::string> value;
 };
+
+void PrintTo(const OddInput& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ProfileOddInput : public ::testing::TestWithParam<OddInput> {};
 

@@ -1,7 +1,9 @@
 #include "platform/windows1252.h"
+#include "support/test_names.h"
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace platform {
@@ -11,6 +13,10 @@ struct CodePageCase {
   std::string bytes;  // Windows-1252
   std::string utf8;
 };
+
+void PrintTo(const CodePageCase& c, std::ostream* os) {
+  *os << ::testing::PrintToString(c.bytes);
+}
 
 class Windows1252Table : public ::testing::TestWithParam<CodePageCase> {};
 
@@ -33,7 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
                                    "Gr\u00F6\u00DFe"},
                       CodePageCase{"\xFF", "\u00FF"},
                       // The undefined bytes stand for the C1 controls of the same value.
-                      CodePageCase{"\x81\x8D\x8F\x90\x9D", "\u0081\u008D\u008F\u0090\u009D"}));
+                      CodePageCase{"\x81\x8D\x8F\x90\x9D", "\u0081\u008D\u008F\u0090\u009D"}),
+    [](const auto& info) { return testsupport::NumberedTestName(info.index, info.param.bytes); });
 
 TEST(Windows1252, EveryByteSurvivesTheRoundTrip) {
   std::string all;
@@ -45,6 +52,10 @@ struct UnmappableCase {
   std::string utf8;
   std::string bytes;
 };
+
+void PrintTo(const UnmappableCase& c, std::ostream* os) {
+  *os << ::testing::PrintToString(c.utf8);
+}
 
 class Utf8Unmappable : public ::testing::TestWithParam<UnmappableCase> {};
 
@@ -61,12 +72,19 @@ INSTANTIATE_TEST_SUITE_P(Characters, Utf8Unmappable,
                                            UnmappableCase{"\xC3(", "?("},  // bad continuation
                                            UnmappableCase{"\xC0\xAF", "??"},       // overlong
                                            UnmappableCase{"\xED\xA0\x80", "???"},  // surrogate
-                                           UnmappableCase{"\xFF\xFE", "??"}));
+                                           UnmappableCase{"\xFF\xFE", "??"}),
+                         [](const auto& info) {
+                           return testsupport::NumberedTestName(info.index, info.param.utf8);
+                         });
 
 struct UpperCaseCase {
   std::string text;
   std::string upper;
 };
+
+void PrintTo(const UpperCaseCase& c, std::ostream* os) {
+  *os << ::testing::PrintToString(c.text);
+}
 
 class UpperCaseTable : public ::testing::TestWithParam<UpperCaseCase> {};
 
@@ -89,7 +107,10 @@ INSTANTIATE_TEST_SUITE_P(
                       UpperCaseCase{"\u0161\u017E\u0153\u00FF", "\u0160\u017D\u0152\u0178"},
                       UpperCaseCase{"\u00B5\u0192\u00AA\u00BA", "\u00B5\u0192\u00AA\u00BA"},
                       UpperCaseCase{"\u0101\u03B1\u0434", "\u0101\u03B1\u0434"},  // beyond 1252
-                      UpperCaseCase{"a\xFFz", "A\xFFZ"}));  // a malformed byte stays
+                      UpperCaseCase{"a\xFFz", "A\xFFZ"}),
+    [](const auto& info) {
+      return testsupport::NumberedTestName(info.index, info.param.text);
+    });  // a malformed byte stays
 
 TEST(UpperCase, ComparesWithoutRegardToCase) {
   EXPECT_TRUE(EqualsIgnoringCase("True", "TRUE"));

@@ -4,8 +4,10 @@
 #include "presets/replace_search_item.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include "shell/run_fixture.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -15,6 +17,10 @@ struct ReplaceCase {
   const char* replacement;
   const char* expected;
 };
+
+void PrintTo(const ReplaceCase& c, std::ostream* os) {
+  *os << ::testing::PrintToString(c.text);
+}
 
 class ReplaceSearchItemTest : public testrun::RunFixture,
                               public ::testing::WithParamInterface<ReplaceCase> {};
@@ -37,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Letters beyond ASCII keep their place and case.
         ReplaceCase{"D\xC3\xBCse ###MACHINE \xC3\xA9t\xC3\xA9", "###machine", "Linie",
                     "D\xC3\xBCse Linie \xC3\xA9t\xC3\xA9"},
-        ReplaceCase{"\xC3\xA4###machine", "\xC3\x84###MACHINE", "x", "x"}));
+        ReplaceCase{"\xC3\xA4###machine", "\xC3\x84###MACHINE", "x", "x"}),
+    [](const auto& info) { return testsupport::NumberedTestName(info.index, info.param.text); });
 
 using ReplaceSearchItemOverflow = testrun::RunFixture;
 

@@ -4,8 +4,10 @@
 #include "presets/work_on_mdb.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include "shell/run_fixture.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -14,6 +16,11 @@ struct NameFormCase {
   const char* program_ini;  // nullptr: none
   int system_index;
 };
+
+void PrintTo(const NameFormCase& c, std::ostream* os) {
+  *os << (c.integrated ? "integrated, " : "standalone, ")
+      << ::testing::PrintToString(c.program_ini ? c.program_ini : "no Program.ini");
+}
 
 class NameFormTest : public testrun::RunFixture,
                      public ::testing::WithParamInterface<NameFormCase> {};
@@ -41,6 +48,11 @@ INSTANTIATE_TEST_SUITE_P(
                       NameFormCase{false, "[project]\r\nvwstudio= true \r\n", 1},
                       NameFormCase{false, "[Project]\r\nVWStudio=1\r\n", 0},
                       NameFormCase{false, "[Project]\r\n", 0},
-                      NameFormCase{true, "[Project]\r\nVWStudio=True\r\n", 0}));
+                      NameFormCase{true, "[Project]\r\nVWStudio=True\r\n", 0}),
+    [](const auto& info) {
+      return testsupport::NumberedTestName(
+          info.index, std::string(info.param.integrated ? "integrated " : "standalone ") +
+                          (info.param.program_ini ? info.param.program_ini : "no Program.ini"));
+    });
 
 }  // namespace

@@ -3,9 +3,12 @@
 #include "run/command_line.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include "shell/main_window_design.h"
 #include "shell/run_fixture.h"
+#include "support/failure_matchers.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -17,6 +20,10 @@ struct SwitchCase {
   bool integrated;
   bool silent;
 };
+
+void PrintTo(const SwitchCase& c, std::ostream* os) {
+  *os << ::testing::PrintToString(c.line);
+}
 
 const SwitchCase kSwitchCases[] = {
     {"", '\\', "", "", false, false},
@@ -60,7 +67,10 @@ TEST_P(SwitchTest, ValuesAndRunMode) {
   EXPECT_TRUE(env.MessageBoxes().empty()) << env.MessageBoxes().front().text;
 }
 
-INSTANTIATE_TEST_SUITE_P(CommandLines, SwitchTest, ::testing::ValuesIn(kSwitchCases));
+INSTANTIATE_TEST_SUITE_P(CommandLines, SwitchTest, ::testing::ValuesIn(kSwitchCases),
+                         [](const auto& info) {
+                           return testsupport::NumberedTestName(info.index, info.param.line);
+                         });
 
 class ReadCommandFailureTest : public testrun::RunFixture {};
 
@@ -82,12 +92,7 @@ TEST_F(ReadCommandFailureTest, KeyAtTheEndIsReportedAndGivesAnEmptyValue) {
 TEST_F(ReadCommandFailureTest, AnswerNoEndsTheRun) {
   env.SetCommandLine("/EXTERNAL");
   env.QueueAnswer(platform::mb::kIdNo);
-  try {
-    run::GetStartModeIntegrated(state);
-    FAIL() << "the run went on";
-  } catch (const platform::ProcessExit& exit) {
-    EXPECT_EQ(exit.status, 2);
-  }
+  EXPECT_THAT([&] { run::GetStartModeIntegrated(state); }, testsupport::ExitsWith(2));
 }
 
 TEST_F(ReadCommandFailureTest, OneCharacterAfterTheKeyIsNoFailure) {

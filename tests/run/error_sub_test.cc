@@ -4,10 +4,12 @@
 #include "run/error_sub.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include "run/log_files.h"
 #include "run/procedure.h"
 #include "shell/run_fixture.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -17,6 +19,10 @@ struct LineCase {
   const char* description;
   const char* line;
 };
+
+void PrintTo(const LineCase& c, std::ostream* os) {
+  *os << c.number << " " << c.description;
+}
 
 class ErrorLogLineTest : public ::testing::TestWithParam<LineCase> {};
 
@@ -33,7 +39,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "Fehler in 316_Orlix / 316_Orlix_Config / ReadCommand (Nr. 5) :Invalid"},
         LineCase{-2147217900, "DAO", "x",
                  "Fehler in 316_Orlix / DAO / ReadCommand (Nr. -2147217900) :x"},
-        LineCase{9999, "S", "", "Fehler in 316_Orlix / S / ReadCommand (Nr. 9999) :"}));
+        LineCase{9999, "S", "", "Fehler in 316_Orlix / S / ReadCommand (Nr. 9999) :"}),
+    [](const auto& info) {
+      return testsupport::NumberedTestName(
+          info.index, std::to_string(info.param.number) + " " + info.param.description);
+    });
 
 class ErrorSubTest : public testrun::RunFixture {
  protected:
@@ -110,6 +120,11 @@ struct LogPathCase {
   const char* notice_path;
 };
 
+void PrintTo(const LogPathCase& c, std::ostream* os) {
+  *os << ::testing::PrintToString(c.program_folder) << " "
+      << ::testing::PrintToString(c.command_line);
+}
+
 class LogPathTest : public testrun::RunFixture,
                     public ::testing::WithParamInterface<LogPathCase> {};
 
@@ -131,7 +146,11 @@ INSTANTIATE_TEST_SUITE_P(
                       LogPathCase{"D:\\Plant\\Bin", "/EXTERNAL=KV9CFG /LOGFILE=C:\\Logs\\cfg.log",
                                   true, "C:\\Logs\\cfg.log", "C:\\LOGS\\CFG.LOG"},
                       LogPathCase{"D:\\Plant\\Bin", "/LOGFILE=C:\\Logs\\cfg.log", false,
-                                  "D:\\Plant\\KV9cfglog.txt", "D:\\PLANT\\KV9CFGLOG.TXT"}));
+                                  "D:\\Plant\\KV9cfglog.txt", "D:\\PLANT\\KV9CFGLOG.TXT"}),
+    [](const auto& info) {
+      return testsupport::NumberedTestName(
+          info.index, std::string(info.param.program_folder) + " " + info.param.command_line);
+    });
 
 class ProcedureTest : public testrun::RunFixture {
  protected:

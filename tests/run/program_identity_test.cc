@@ -3,9 +3,11 @@
 #include "run/program_identity.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include "shell/main_window_design.h"
 #include "shell/run_fixture.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -17,6 +19,10 @@ struct IdentityCase {
   const char* project_folder;
   const char* last_component;
 };
+
+void PrintTo(const IdentityCase& c, std::ostream* os) {
+  *os << ::testing::PrintToString(c.program_folder);
+}
 
 const IdentityCase kIdentityCases[] = {
     {'\\', "D:\\Plant\\Bin", "316_Orlix_Config", "316_Orlix", "D:\\Plant", "Bin"},
@@ -44,12 +50,20 @@ TEST_P(IdentityTest, DerivesTheNames) {
   EXPECT_TRUE(env.MessageBoxes().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Folders, IdentityTest, ::testing::ValuesIn(kIdentityCases));
+INSTANTIATE_TEST_SUITE_P(Folders, IdentityTest, ::testing::ValuesIn(kIdentityCases),
+                         [](const auto& info) {
+                           return testsupport::NumberedTestName(info.index,
+                                                                info.param.program_folder);
+                         });
 
 struct FileNameCase {
   const char* path;
   const char* expected;
 };
+
+void PrintTo(const FileNameCase& c, std::ostream* os) {
+  *os << ::testing::PrintToString(c.path);
+}
 
 class FileNameOnlyTest : public testrun::RunFixture,
                          public ::testing::WithParamInterface<FileNameCase> {};
@@ -58,12 +72,12 @@ TEST_P(FileNameOnlyTest, TextAfterTheLastBackslash) {
   EXPECT_EQ(run::GetFileNameOnly(state, GetParam().path), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, FileNameOnlyTest,
-                         ::testing::Values(FileNameCase{"a\\b.txt", "b.txt"},
-                                           FileNameCase{"b.txt", "b.txt"}, FileNameCase{"a\\", ""},
-                                           FileNameCase{"D:\\Plant\\Bin", "Bin"},
-                                           FileNameCase{"a/b.txt", "a/b.txt"},
-                                           FileNameCase{"", ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Paths, FileNameOnlyTest,
+    ::testing::Values(FileNameCase{"a\\b.txt", "b.txt"}, FileNameCase{"b.txt", "b.txt"},
+                      FileNameCase{"a\\", ""}, FileNameCase{"D:\\Plant\\Bin", "Bin"},
+                      FileNameCase{"a/b.txt", "a/b.txt"}, FileNameCase{"", ""}),
+    [](const auto& info) { return testsupport::NumberedTestName(info.index, info.param.path); });
 
 class ShortNameTest : public testrun::RunFixture {};
 

@@ -3,11 +3,13 @@
 
 #include "run/window.h"
 #include "shell/main_window_design.h"
+#include "support/test_names.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -175,6 +177,10 @@ struct PictureCase {
   int height;
 };
 
+void PrintTo(const PictureCase& c, std::ostream* os) {
+  *os << c.control;
+}
+
 class ButtonPictureTest : public ::testing::TestWithParam<PictureCase> {};
 
 TEST_P(ButtonPictureTest, DecodesToItsSizeWithATransparentBackgroundAndSomeInk) {
@@ -201,7 +207,10 @@ TEST_P(ButtonPictureTest, DecodesToItsSizeWithATransparentBackgroundAndSomeInk) 
 INSTANTIATE_TEST_SUITE_P(Buttons, ButtonPictureTest,
                          ::testing::Values(PictureCase{"CommandOK", 44, 36},
                                            PictureCase{"CommandCancel", 37, 39},
-                                           PictureCase{"CommandQuest", 41, 45}));
+                                           PictureCase{"CommandQuest", 41, 45}),
+                         [](const auto& info) {
+                           return testsupport::TestName(info.param.control);
+                         });
 
 TEST(MainWindowTest, FrameAndLabelHaveNoPicture) {
   run::Window w = shell::MakeMainWindow();

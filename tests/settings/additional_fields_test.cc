@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 #include "shell/run_fixture.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -15,6 +17,10 @@ struct FieldsCase {
   std::vector<std::string> fields;
   const char* sql;
 };
+
+void PrintTo(const FieldsCase& c, std::ostream* os) {
+  *os << (c.entry ? ::testing::PrintToString(c.entry) : "no entry");
+}
 
 const FieldsCase kFieldsCases[] = {
     {nullptr, {"", "part"}, ", PRESET_DEFS.part"},
@@ -44,6 +50,10 @@ TEST_P(FieldsTest, ListFragmentAndCount) {
   EXPECT_EQ(state.AdditionalFieldsCount, static_cast<std::int16_t>(c.fields.size() - 1));
 }
 
-INSTANTIATE_TEST_SUITE_P(Entries, FieldsTest, ::testing::ValuesIn(kFieldsCases));
+INSTANTIATE_TEST_SUITE_P(Entries, FieldsTest, ::testing::ValuesIn(kFieldsCases),
+                         [](const auto& info) {
+                           return testsupport::NumberedTestName(
+                               info.index, info.param.entry ? info.param.entry : "no entry");
+                         });
 
 }  // namespace

@@ -3,8 +3,10 @@
 #include "settings/edit_info.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include "shell/run_fixture.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -12,6 +14,10 @@ struct EditorCase {
   const char* entry;
   const char* code;
 };
+
+void PrintTo(const EditorCase& c, std::ostream* os) {
+  *os << ::testing::PrintToString(c.entry);
+}
 
 class EditorCodeTest : public ::testing::TestWithParam<EditorCase> {};
 
@@ -25,7 +31,8 @@ INSTANTIATE_TEST_SUITE_P(
                       EditorCase{"abc", "666768"}, EditorCase{"", ""}, EditorCase{"X=", ""},
                       EditorCase{"X=-_-_", ""}, EditorCase{"X=a=b", "664267"},
                       EditorCase{"X=\xC3\xBF\xC3\xBB", "104100"},  // ÿ û: three digits
-                      EditorCase{"X=\x01", "6"}, EditorCase{"X=Ä", "C9"}));
+                      EditorCase{"X=\x01", "6"}, EditorCase{"X=Ä", "C9"}),
+    [](const auto& info) { return testsupport::NumberedTestName(info.index, info.param.entry); });
 
 class WriteEditInfoTest : public testrun::RunFixture {};
 

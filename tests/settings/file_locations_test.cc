@@ -3,9 +3,12 @@
 #include "settings/file_locations.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include "shell/main_window_design.h"
 #include "shell/run_fixture.h"
+#include "support/failure_matchers.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -53,6 +56,10 @@ struct SaveAndRestoreCase {
   const char* machine_copy;  // probed: the file is put there
 };
 
+void PrintTo(const SaveAndRestoreCase& c, std::ostream* os) {
+  *os << ::testing::PrintToString(c.folder) << (c.integrated ? " integrated" : " standalone");
+}
+
 class SaveAndRestoreTest : public testrun::RunFixture,
                            public ::testing::WithParamInterface<SaveAndRestoreCase> {};
 
@@ -75,7 +82,12 @@ INSTANTIATE_TEST_SUITE_P(
                       SaveAndRestoreCase{"E:\\Save\\", true, "E:\\Save\\parameter\\program.ini",
                                          "E:\\Save\\316_Orlix\\316_Orlix.mdb"},
                       SaveAndRestoreCase{"E:\\Save", false, testrun::kProgramIni,
-                                         "E:\\Save\\316_Orlix\\316_Orlix.mdb"}));
+                                         "E:\\Save\\316_Orlix\\316_Orlix.mdb"}),
+    [](const auto& info) {
+      return testsupport::NumberedTestName(
+          info.index,
+          std::string(info.param.folder) + (info.param.integrated ? " integrated" : " standalone"));
+    });
 
 TEST_F(LocationTest, MissingMachineCopyGivesAnEmptyText) {
   env.PutFile(testrun::kConfigurationIni, "[Common]\r\nSaveAndRestore=E:\\Save\r\n");
@@ -84,12 +96,7 @@ TEST_F(LocationTest, MissingMachineCopyGivesAnEmptyText) {
 }
 
 TEST_F(LocationTest, MissingCfgFileIsShownAndEndsTheProgram) {
-  try {
-    settings::GetCFGPath(state);
-    FAIL() << "the program went on";
-  } catch (const platform::ProcessExit& exit) {
-    EXPECT_EQ(exit.status, 2);
-  }
+  ASSERT_THAT([&] { settings::GetCFGPath(state); }, testsupport::ExitsWith(2));
   ASSERT_EQ(env.MessageBoxes().size(), 1u);
   EXPECT_EQ(env.MessageBoxes()[0].text, "File not found: \n\rD:\\PLANT\\316_ORLIX\\316_ORLIX.CFG");
   EXPECT_EQ(env.MessageBoxes()[0].flags, 16);

@@ -3,8 +3,10 @@
 #include "settings/ini_access.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include "shell/run_fixture.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -16,6 +18,10 @@ struct ReadCase {
   int integer;
   bool boolean;
 };
+
+void PrintTo(const ReadCase& c, std::ostream* os) {
+  *os << ::testing::PrintToString(c.content);
+}
 
 const ReadCase kReadCases[] = {
     {"", "", -1, false},
@@ -43,7 +49,10 @@ TEST_P(IniReadTest, TextIntegerAndBoolean) {
   EXPECT_TRUE(env.MessageBoxes().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, IniReadTest, ::testing::ValuesIn(kReadCases));
+INSTANTIATE_TEST_SUITE_P(Values, IniReadTest, ::testing::ValuesIn(kReadCases),
+                         [](const auto& info) {
+                           return testsupport::NumberedTestName(info.index, info.param.content);
+                         });
 
 class IniTest : public testrun::RunFixture {};
 

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <vector>
 
 #include "shell/run_fixture.h"
+#include "support/failure_matchers.h"
 
 namespace {
 
@@ -20,6 +22,10 @@ struct InventoryCase {
   const char* program_ini;        // nullptr: no file
   Names expected;
 };
+
+void PrintTo(const InventoryCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const InventoryCase kInventoryCases[] = {
     {"IntegratedStopsAtDash", true,
@@ -65,13 +71,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, InventoryTest, ::testing::ValuesIn(kInventoryCas
 class UpperIndexTest : public testrun::RunFixture {};
 
 TEST_F(UpperIndexTest, MissingListIsASubscriptError) {
-  try {
-    settings::MachineNamesUpperIndex(state);
-    FAIL() << "no failure";
-  } catch (const platform::Failure& f) {
-    EXPECT_EQ(f.number(), 9);
-    EXPECT_EQ(f.source(), "316_Orlix_Config");
-  }
+  EXPECT_THAT([&] { settings::MachineNamesUpperIndex(state); },
+              testsupport::ThrowsFailureFrom(9, "316_Orlix_Config", ::testing::_));
   state.MachineNames = std::vector<std::string>{"", "a", "b"};
   EXPECT_EQ(settings::MachineNamesUpperIndex(state), 2);
 }

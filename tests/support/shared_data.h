@@ -5,13 +5,18 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
 // The folder with the Access-written databases (shared/testdata/access).
 std::filesystem::path AccessDataDir();
+// The Access-written databases (*.mdb of AccessDataDir()), sorted by name.
+std::vector<std::filesystem::path> AccessDatabases();
 // The folder with the recorded Windows INI behaviour (shared/testdata/ini).
 std::filesystem::path IniDataDir();
+// The source tree (the repository's top folder).
+std::filesystem::path SourceDir();
 // The build folder (where the executables are).
 std::filesystem::path BinaryDir();
 

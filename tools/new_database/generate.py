@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes src/mdb/new_database_jet4.cc and new_database_jet3.cc: the system
+"""Writes src/mdb/schema/new_database_jet4.cc and new_database_jet3.cc: the system
 tables, catalog rows and access-control rows of a new database, as our own
 reader (mdbtool dump) reads them in real files.
 

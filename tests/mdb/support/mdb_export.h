@@ -25,6 +25,7 @@
 
 #include "mdb/base/numeric_codec.h"
 #include "mdb/database.h"
+#include "support/temp_folder.h"
 
 namespace mdbtest {
 
@@ -81,9 +82,8 @@ inline bool MdbExportAvailable() {
 }
 
 inline std::string RunMdbExport(const std::filesystem::path& file, const std::string& table) {
-  auto out =
-      std::filesystem::temp_directory_path() /
-      ("mdb_compare_" + std::to_string(std::hash<std::string>{}(file.string() + table)) + ".csv");
+  const testsupport::TempFolder folder("orlix-mdb-export");
+  const auto out = folder / "export.csv";
   std::string command = "mdb-export -D '%Y-%m-%d %H:%M:%S' -T '%Y-%m-%d %H:%M:%S' -b hex -0 '" +
                         std::string(kNullMark) + "' '" + file.string() + "' '" + table + "' > '" +
                         out.string() + "' 2>/dev/null";
@@ -91,7 +91,6 @@ inline std::string RunMdbExport(const std::filesystem::path& file, const std::st
   std::ifstream in(out, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
-  std::filesystem::remove(out);
   return text.str();
 }
 
@@ -214,15 +213,11 @@ inline std::string CompareRow(const mdb::Row& ours, const CsvRow& theirs,
 // A table of a database image as mdb-export reads it (header line first),
 // through a temporary file.
 inline std::vector<CsvRow> ExportTable(const std::string& image, const std::string& table) {
-  auto path = std::filesystem::temp_directory_path() /
-              ("mdb_export_" + std::to_string(std::hash<std::string>{}(image)) + ".mdb");
-  {
-    std::ofstream out(path, std::ios::binary);
-    out.write(image.data(), static_cast<std::streamsize>(image.size()));
-  }
-  std::vector<CsvRow> rows = ParseCsv(RunMdbExport(path, table));
-  std::filesystem::remove(path);
-  return rows;
+  const testsupport::TempFolder folder("orlix-mdb-export");
+  const auto path = folder / "image.mdb";
+  std::ofstream(path, std::ios::binary)
+      .write(image.data(), static_cast<std::streamsize>(image.size()));
+  return ParseCsv(RunMdbExport(path, table));
 }
 
 }  // namespace mdbtest

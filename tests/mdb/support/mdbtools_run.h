@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "support/temp_folder.h"
+
 namespace mdbtest {
 
 inline bool MdbToolsAvailable() {
@@ -18,12 +20,10 @@ inline bool MdbToolsAvailable() {
 // The standard output of `command FILE` (stderr dropped), FILE holding image.
 inline std::optional<std::string> RunMdbTool(const std::string& command, const std::string& image) {
   if (!MdbToolsAvailable()) return std::nullopt;
-  auto path = std::filesystem::temp_directory_path() /
-              ("mdbtools_" + std::to_string(std::hash<std::string>{}(image)) + ".mdb");
-  {
-    std::ofstream out(path, std::ios::binary);
-    out.write(image.data(), static_cast<std::streamsize>(image.size()));
-  }
+  const testsupport::TempFolder folder("orlix-mdbtools");
+  const auto path = folder / "image.mdb";
+  std::ofstream(path, std::ios::binary)
+      .write(image.data(), static_cast<std::streamsize>(image.size()));
   std::string output;
   const std::string line = command + " '" + path.string() + "' 2>/dev/null";
   if (FILE* pipe = popen(line.c_str(), "r")) {
@@ -32,7 +32,6 @@ inline std::optional<std::string> RunMdbTool(const std::string& command, const s
     while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
     pclose(pipe);
   }
-  std::filesystem::remove(path);
   return output;
 }
 

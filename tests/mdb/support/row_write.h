@@ -14,7 +14,7 @@
 #include "mdb/pages/data_page.h"
 #include "mdb/pages/data_page_writer.h"
 #include "mdb/pages/usage_map.h"
-#include "mdb_export.h"
+#include "mdb/support/mdb_export.h"
 
 namespace mdbtest {
 
