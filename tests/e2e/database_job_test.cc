@@ -18,6 +18,7 @@
 #include "e2e/project_tree.h"
 #include "mdb/support/mdb_export.h"
 #include "sample_project/sample_template.h"
+#include "support/require_mdbtools.h"
 #include "support/test_names.h"
 
 namespace {
@@ -260,7 +261,7 @@ TEST_F(DatabaseJob, SecondRunTakesTheLimitValuesOver) {
 // mdbtools, a reader of its own, sees in the OCX database of a second run
 // exactly the rows our engine reads, the taken-over limits included.
 TEST_F(DatabaseJob, MdbtoolsReadsTheOcxDatabaseAsWritten) {
-  if (!mdbtest::MdbExportAvailable()) GTEST_SKIP() << "mdb-export (mdbtools) is not installed";
+  ORLIX_REQUIRE_MDBTOOLS(mdbtest::MdbExportAvailable(), "mdb-export");
   tree.WriteSample({});
   ASSERT_EQ(tree.Run(), 0) << tree.ErrorLogText();
   SetField(tree.OcxDb(), "Line2_Speed", "max", 275.0);

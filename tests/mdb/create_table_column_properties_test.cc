@@ -21,6 +21,7 @@
 #include "platform/error.h"
 #include "platform/memory_env.h"
 #include "support/jet_version_printer.h"
+#include "support/require_mdbtools.h"
 #include "support/shared_data.h"
 #include "support/temp_folder.h"
 
@@ -190,9 +191,7 @@ std::map<std::string, std::set<std::string>> MdbProp(const std::string& image,
 }
 
 TEST_P(StoredColumnProperties, MdbtoolsReadsThem) {
-  if (std::system("command -v mdb-prop > /dev/null 2>&1") != 0) {
-    GTEST_SKIP() << "mdb-prop (mdbtools) is not installed";
-  }
+  ORLIX_REQUIRE_MDBTOOLS(std::system("command -v mdb-prop > /dev/null 2>&1") == 0, "mdb-prop");
   NewFile file(GetParam());
   file.CreateTable(FlaggedDesign());
   const std::map<std::string, std::set<std::string>> expected = {

@@ -10,6 +10,7 @@
 #include "mdb/database.h"
 #include "mdb/support/mdb_export.h"
 #include "support/memory_file.h"
+#include "support/require_mdbtools.h"
 #include "support/shared_data.h"
 
 namespace {
@@ -28,13 +29,7 @@ class MdbtoolsComparison : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(MdbtoolsComparison, EveryUserTableAgreesValueByValue) {
   ORLIX_REQUIRE_DIR(testsupport::AccessDataDir());
-#ifdef _WIN32
-  GTEST_SKIP() << "mdbtools' mdb-export does not run on Windows; this comparison runs on Linux";
-#else
-  ASSERT_TRUE(MdbExportAvailable())
-      << "mdb-export was not found: install mdbtools (Debian package mdbtools), the independent "
-         ".mdb reader this test compares the engine with";
-#endif
+  ORLIX_REQUIRE_MDBTOOLS(MdbExportAvailable(), "mdb-export");
   auto path = testsupport::AccessDataDir() / GetParam();
   mdb::Database db =
       mdb::Database::Open(testsupport::MakeMemoryFile(testsupport::LoadBytes(path)), path.string());

@@ -22,6 +22,7 @@
 #include "platform/error.h"
 #include "platform/memory_env.h"
 #include "support/failure_matchers.h"
+#include "support/require_mdbtools.h"
 #include "support/shared_data.h"
 
 namespace {
@@ -75,7 +76,7 @@ TEST_P(NewDatabase, MdbtoolsReadsIt) {
   mdb::Database::Create(env, kPath, GetParam().version);
   const std::string image = *env.FileBytes(kPath);
   std::optional<std::string> tables = mdbtest::RunMdbTool("mdb-tables -1 -S", image);
-  if (!tables) GTEST_SKIP() << "mdbtools (mdb-tables, mdb-schema) is not installed";
+  ORLIX_REQUIRE_MDBTOOLS(tables, "mdb-tables");
   for (const char* name : {"MSysObjects", "MSysACEs", "MSysQueries", "MSysRelationships"}) {
     EXPECT_NE(tables->find(name), std::string::npos) << name << " not in:\n" << *tables;
   }
@@ -129,7 +130,7 @@ TEST_P(NewDatabase, TakesTablesRowsAndColumnRules) {
       },
       testsupport::ThrowsFailure(3314));
   std::optional<std::string> tables = mdbtest::RunMdbTool("mdb-tables -1", *env.FileBytes(kPath));
-  if (!tables) GTEST_SKIP() << "mdbtools is not installed";
+  ORLIX_REQUIRE_MDBTOOLS(tables, "mdb-tables");
   EXPECT_EQ(*tables, "Presets\n");
   // mdbtools reads the rule from the stored properties too.
   const std::string schema = *mdbtest::RunMdbTool("mdb-schema", *env.FileBytes(kPath));

@@ -26,6 +26,7 @@
 #include "mdb/support/write_copy.h"
 #include "platform/error.h"
 #include "support/failure_matchers.h"
+#include "support/require_mdbtools.h"
 #include "support/shared_data.h"
 
 namespace {
@@ -203,7 +204,7 @@ TEST_P(SchemaChange, DeleteCreateAndRenameKeepTheFileRight) {
   EXPECT_EQ(reopened.OpenTable("Presets").ReadAll().size(), 120u);
   const std::string image = copy.Bytes();
   std::optional<std::string> tables = mdbtest::RunMdbTool("mdb-tables -1", image);
-  if (!tables) GTEST_SKIP() << "mdbtools is not installed";
+  ORLIX_REQUIRE_MDBTOOLS(tables, "mdb-tables");
   EXPECT_EQ(tables->find("Table2\n"), std::string::npos) << *tables;
   EXPECT_NE(tables->find("Presets\n"), std::string::npos) << *tables;
   EXPECT_NE(tables->find("Log Entries\n"), std::string::npos) << *tables;
