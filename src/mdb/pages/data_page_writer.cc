@@ -5,12 +5,10 @@
 
 #include "mdb/base/page_kind.h"
 #include "mdb/pages/data_page.h"
+#include "mdb/pages/page_header.h"
 
 namespace mdb {
 namespace {
-
-constexpr std::size_t kFreeSpaceOffset = 2;
-constexpr std::size_t kOwnerOffset = 4;
 
 void PutU16(PageBuffer& page, std::size_t at, std::size_t v) {
   page[at] = static_cast<std::byte>(v & 0xFF);

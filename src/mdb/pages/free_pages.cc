@@ -9,11 +9,6 @@
 namespace mdb {
 namespace {
 
-constexpr std::size_t kInlineHeader = 5;  // map type, first page
-constexpr std::size_t kMapPageHeader = 4;
-// Pages 0 and 1 hold the header and this map; they are never free.
-constexpr std::uint32_t kFirstOrdinaryPage = 2;
-
 void PutBit(std::span<std::byte> bits, std::size_t index, bool on) {
   auto mask = std::byte(1u << (index % 8));
   if (on) {
@@ -41,14 +36,14 @@ void PutReferenceBit(Pager& pager, std::span<std::byte> row, std::uint32_t page,
 // Turns the inline map into a reference map when the file outgrows its
 // range (`page` is the page being taken), so that every page freed later
 // is offered again. While the map names no bitmap page every page counts as
-// used, so the bitmap page the pager gives for it is appended to the file.
-// Its bits are the free pages of the file and every page past its end.
+// used, so its bitmap page is appended to the file. Its bits are the free
+// pages of the file and every page past its end.
 void PromoteToReference(Pager& pager, std::uint32_t page) {
   std::vector<std::uint32_t> free;
   {
     std::span<std::byte> row = ModifyUsageMapRow(pager, kGlobalUsageMap);
     const std::uint32_t first = LoadU32(row, 1);
-    const auto bits = row.subspan(kInlineHeader);
+    const auto bits = row.subspan(kInlineMapHeader);
     for (std::uint32_t i = 0; i < bits.size() * 8; ++i) {
       const std::uint32_t p = first + i;
       if (TestBit(bits, i) && p < pager.page_count() && p != page) free.push_back(p);
@@ -56,7 +51,7 @@ void PromoteToReference(Pager& pager, std::uint32_t page) {
     std::fill(row.begin(), row.end(), std::byte{0});
     row[0] = std::byte{static_cast<std::uint8_t>(UsageMapKind::kReference)};
   }
-  const std::uint32_t bitmap_page = pager.Allocate();
+  const std::uint32_t bitmap_page = pager.Append();
   PageBuffer& bitmap = pager.Modify(bitmap_page);
   bitmap[0] = std::byte{static_cast<std::uint8_t>(PageKind::kUsageMap)};
   bitmap[1] = std::byte{0x01};
@@ -83,19 +78,19 @@ void MarkPageUsed(Pager& pager, std::uint32_t page) {
   std::span<std::byte> row = ModifyUsageMapRow(pager, kGlobalUsageMap);
   if (row[0] != std::byte{0}) return PutReferenceBit(pager, row, page, false);
   const std::uint32_t first = LoadU32(row, 1);
-  const std::size_t capacity = (row.size() - kInlineHeader) * 8;
+  const std::size_t capacity = (row.size() - kInlineMapHeader) * 8;
   if (page < first) return;  // counts as used already
   if (page - first >= capacity) return PromoteToReference(pager, page);
-  PutBit(row.subspan(kInlineHeader), page - first, false);
+  PutBit(row.subspan(kInlineMapHeader), page - first, false);
 }
 
 void MarkPageFree(Pager& pager, std::uint32_t page) {
   std::span<std::byte> row = ModifyUsageMapRow(pager, kGlobalUsageMap);
   if (row[0] != std::byte{0}) return PutReferenceBit(pager, row, page, true);
   const std::uint32_t first = LoadU32(row, 1);
-  const std::size_t capacity = (row.size() - kInlineHeader) * 8;
+  const std::size_t capacity = (row.size() - kInlineMapHeader) * 8;
   if (page < first || page - first >= capacity) return;
-  PutBit(row.subspan(kInlineHeader), page - first, true);
+  PutBit(row.subspan(kInlineMapHeader), page - first, true);
 }
 
 }  // namespace mdb

@@ -5,13 +5,12 @@
 
 #include "mdb/base/errors.h"
 #include "mdb/base/page_kind.h"
+#include "mdb/pages/page_header.h"
 
 namespace mdb {
 
 namespace {
 
-constexpr std::size_t kFreeSpaceOffset = 2;
-constexpr std::size_t kTablePageOffset = 4;
 // Access writes 1 into the byte after the kind, and 1 into the byte after
 // the prefix length of intermediate pages (0 on leaves).
 constexpr std::size_t kMarkerOffset = 1;
@@ -103,7 +102,7 @@ void PackIndexNode(const IndexNode& node, const Format& format, std::span<std::b
   PutU8(page, 0,
         static_cast<std::uint8_t>(node.leaf ? PageKind::kIndexLeaf : PageKind::kIndexNode));
   PutU8(page, kMarkerOffset, kMarker);
-  PutU32(page, kTablePageOffset, node.table_page);
+  PutU32(page, kOwnerOffset, node.table_page);
   PutU32(page, format.index_prev_page, node.prev);
   PutU32(page, format.index_next_page, node.next);
   PutU32(page, format.index_tail_page, node.tail);

@@ -15,6 +15,11 @@ namespace mdb {
 
 enum class UsageMapKind : std::uint8_t { kInline = 0, kReference = 1 };
 
+// An inline map row starts with its kind and first page, then the bitmap.
+inline constexpr std::size_t kInlineMapHeader = 5;
+// A usage-map page starts with its kind (0x05), 0x01 and two zero bytes.
+inline constexpr std::size_t kMapPageHeader = 4;
+
 struct UsageMap {
   UsageMapKind kind = UsageMapKind::kInline;
   RowPointer location;

@@ -7,15 +7,13 @@
 #include "mdb/base/row_pointer.h"
 #include "mdb/pages/data_page.h"
 #include "mdb/pages/data_page_writer.h"
+#include "mdb/pages/page_allocator.h"
 #include "mdb/pages/usage_map.h"
 #include "mdb/table/long_value.h"
 
 namespace mdb {
 namespace {
 
-constexpr std::uint32_t kInline = 0x80000000;
-constexpr std::uint32_t kSingleRow = 0x40000000;
-constexpr std::uint32_t kKindMask = 0xC0000000;
 constexpr std::size_t kNextPointerSize = 4;
 
 void PutU32(std::vector<std::byte>& out, std::size_t at, std::uint32_t v) {
@@ -49,7 +47,7 @@ std::size_t PageCapacity(const Format& format) {
 }
 
 std::uint32_t NewLongValuePage(Pager& pager, const LongValueMaps& maps) {
-  std::uint32_t page = pager.Allocate();
+  std::uint32_t page = AllocatePage(pager);
   AddToUsageMap(pager, maps.owned_pages, page);
   return page;
 }
@@ -116,7 +114,7 @@ void FreeRow(Pager& pager, const LongValueMaps& maps, RowPointer at, std::uint32
   RemoveFromUsageMap(pager, maps.owned_pages, at.page);
   if (maps.free_space_pages != RowPointer{})
     RemoveFromUsageMap(pager, maps.free_space_pages, at.page);
-  pager.Release(at.page);
+  ReleasePage(pager, at.page);
 }
 
 }  // namespace
@@ -126,7 +124,8 @@ std::size_t MaxInlineLongValue(const Format& format) {
 }
 
 std::vector<std::byte> InlineLongValue(std::span<const std::byte> data) {
-  std::vector<std::byte> ref = Reference(kInline | static_cast<std::uint32_t>(data.size()), {});
+  std::vector<std::byte> ref =
+      Reference(kLongValueInline | static_cast<std::uint32_t>(data.size()), {});
   ref.insert(ref.end(), data.begin(), data.end());
   return ref;
 }
@@ -137,7 +136,7 @@ std::vector<std::byte> StoreLongValue(Pager& pager, const TableDefinition& table
   const LongValueMaps& maps = MapsOf(pager, table, column);
   const auto length = static_cast<std::uint32_t>(data.size());
   if (data.size() <= PageCapacity(pager.format())) {
-    return Reference(kSingleRow | length, StoreSingleRow(pager, table, maps, data));
+    return Reference(kLongValueSingleRow | length, StoreSingleRow(pager, table, maps, data));
   }
   return Reference(length, StoreChain(pager, maps, data));
 }
@@ -146,11 +145,11 @@ void FreeLongValue(Pager& pager, const TableDefinition& table, const ColumnDefin
                    const ByteView& reference) {
   if (reference.size() < kLongValueReferenceSize) return;
   const std::uint32_t word = reference.U32(0);
-  const std::uint32_t kind = word & kKindMask;
-  if (kind == kInline || (word & ~kKindMask) == 0) return;
+  const std::uint32_t kind = word & kLongValueKindMask;
+  if (kind == kLongValueInline || (word & ~kLongValueKindMask) == 0) return;
   const LongValueMaps& maps = MapsOf(pager, table, column);
   RowPointer at = ReadStoredRowPointer(reference, 4);
-  if (kind == kSingleRow) {
+  if (kind == kLongValueSingleRow) {
     FreeRow(pager, maps, at, table.page);
     return;
   }
@@ -158,7 +157,7 @@ void FreeLongValue(Pager& pager, const TableDefinition& table, const ColumnDefin
   // the length says where it ends.
   std::set<RowPointer> seen;
   std::uint32_t referrer = table.page;
-  std::size_t remaining = word & ~kKindMask;
+  std::size_t remaining = word & ~kLongValueKindMask;
   while (remaining > 0) {
     if (at.page == 0)
       ThrowCorrupt(Where{pager.file_name(), referrer}, "a long-value chain ends early");
