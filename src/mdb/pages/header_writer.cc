@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "mdb/base/little_endian.h"
 #include "mdb/keys/index_key.h"
 #include "mdb/pages/header_layout.h"
 #include "mdb/pages/header_mask.h"
@@ -32,15 +33,6 @@ constexpr std::size_t kTrailerSize = 512;
 constexpr std::uint16_t kTrailerFirstWord = 0x0101;
 constexpr std::uint16_t kTrailerWord = 0x0100;
 
-void PutU16(PageBuffer& page, std::size_t at, std::uint16_t value) {
-  page[at] = std::byte(value & 0xFF);
-  page[at + 1] = std::byte(value >> 8);
-}
-
-void PutU32(PageBuffer& page, std::size_t at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) page[at + i] = std::byte((value >> (8 * i)) & 0xFF);
-}
-
 void PutF64(PageBuffer& page, std::size_t at, double value) {
   std::memcpy(page.data() + at, &value, sizeof value);
 }
@@ -62,8 +54,8 @@ void PutEmptyPassword(PageBuffer& page, const DatabaseHeader& header) {
 
 void PutTrailer(PageBuffer& page) {
   std::size_t at = page.size() - kTrailerSize;
-  PutU16(page, at, kTrailerFirstWord);
-  for (at += 2; at < page.size(); at += 2) PutU16(page, at, kTrailerWord);
+  StoreU16(page, at, kTrailerFirstWord);
+  for (at += 2; at < page.size(); at += 2) StoreU16(page, at, kTrailerWord);
 }
 
 }  // namespace
@@ -84,21 +76,21 @@ PageBuffer WriteHeaderPage(const DatabaseHeader& header) {
   PageBuffer page(format.page_size);
   page[1] = std::byte{1};
   PutText(page, kEngineNameOffset, kJetEngineName);
-  PutU32(page, kVersionOffset, format.jet4() ? 1 : 0);
+  StoreU32(page, kVersionOffset, format.jet4() ? 1 : 0);
   std::memcpy(page.data() + kMaskedHeaderOffset, kMaskedPrologue.data(), kMaskedPrologue.size());
-  PutU16(page, kCodePageOffset, header.code_page);
+  StoreU16(page, kCodePageOffset, header.code_page);
   PutEmptyPassword(page, header);
   if (format.jet4()) {
-    PutU16(page, kPasswordOffset + 40, kJet4AfterPassword);
-    PutU16(page, kJet4SortOrderOffset, header.sort_order);
-    PutU16(page, kJet4SortOrderOffset + 2, header.sort_version);
+    StoreU16(page, kPasswordOffset + 40, kJet4AfterPassword);
+    StoreU16(page, kJet4SortOrderOffset, header.sort_order);
+    StoreU16(page, kJet4SortOrderOffset + 2, header.sort_version);
     PutF64(page, kCreationDateOffset, header.creation_date);
-    PutU16(page, kJet4VersionWordOffset, kJet4VersionWord);
+    StoreU16(page, kJet4VersionWordOffset, kJet4VersionWord);
     PutText(page, kJet4VersionTextOffset, kJet4VersionText);
   } else {
-    PutU16(page, kJet3FlagOffset, kJet3Flag);
-    PutU16(page, kJet3SortOrderOffset, header.sort_order);
-    PutU16(page, kPasswordOffset + 20, kJet3AfterPassword);
+    StoreU16(page, kJet3FlagOffset, kJet3Flag);
+    StoreU16(page, kJet3SortOrderOffset, header.sort_order);
+    StoreU16(page, kPasswordOffset + 20, kJet3AfterPassword);
   }
   PutTrailer(page);
   ToggleHeaderMask(format, page);

@@ -9,6 +9,20 @@
 #include "mdb/pages/page_allocator.h"
 
 namespace mdb {
+
+bool TestMapBit(std::span<const std::byte> bits, std::size_t index) {
+  return (static_cast<std::uint8_t>(bits[index / 8]) & (1u << (index % 8))) != 0;
+}
+
+void PutMapBit(std::span<std::byte> bits, std::size_t index, bool on) {
+  auto mask = std::byte(1u << (index % 8));
+  if (on) {
+    bits[index / 8] |= mask;
+  } else {
+    bits[index / 8] &= ~mask;
+  }
+}
+
 namespace {
 
 void AddBits(std::span<const std::byte> bitmap, std::uint64_t first_page, std::uint32_t page_count,
@@ -77,19 +91,6 @@ std::span<std::byte> ModifyUsageMapRow(Pager& pager, RowPointer location) {
 
 namespace {
 
-bool TestBit(std::span<const std::byte> bits, std::size_t index) {
-  return (static_cast<std::uint8_t>(bits[index / 8]) & (1u << (index % 8))) != 0;
-}
-
-void PutBit(std::span<std::byte> bits, std::size_t index, bool on) {
-  auto mask = std::byte(1u << (index % 8));
-  if (on) {
-    bits[index / 8] |= mask;
-  } else {
-    bits[index / 8] &= ~mask;
-  }
-}
-
 // The bitmap of a usage-map page, pending for change.
 std::span<std::byte> ModifyMapPageBits(Pager& pager, std::uint32_t map_page) {
   PageBuffer& buffer = pager.Modify(map_page);
@@ -122,7 +123,7 @@ void PutReferenceBit(Pager& pager, std::span<std::byte> row, std::uint32_t page,
     map_page = NewMapPage(pager);
     StoreU32(row, at, map_page);
   }
-  PutBit(ModifyMapPageBits(pager, map_page), page % per_page, on);
+  PutMapBit(ModifyMapPageBits(pager, map_page), page % per_page, on);
 }
 
 std::vector<std::uint32_t> InlinePages(std::span<const std::byte> row) {
@@ -130,7 +131,7 @@ std::vector<std::uint32_t> InlinePages(std::span<const std::byte> row) {
   const std::uint32_t first = LoadU32(row, 1);
   auto bits = row.subspan(kInlineMapHeader);
   for (std::size_t i = 0; i < bits.size() * 8; ++i) {
-    if (TestBit(bits, i)) pages.push_back(first + static_cast<std::uint32_t>(i));
+    if (TestMapBit(bits, i)) pages.push_back(first + static_cast<std::uint32_t>(i));
   }
   return pages;
 }
@@ -139,7 +140,7 @@ void RewriteInline(std::span<std::byte> row, std::uint32_t first,
                    const std::vector<std::uint32_t>& pages) {
   std::fill(row.begin() + 1, row.end(), std::byte{0});
   StoreU32(row, 1, first);
-  for (std::uint32_t p : pages) PutBit(row.subspan(kInlineMapHeader), p - first, true);
+  for (std::uint32_t p : pages) PutMapBit(row.subspan(kInlineMapHeader), p - first, true);
 }
 
 void PromoteToReference(Pager& pager, std::span<std::byte> row,
@@ -153,7 +154,7 @@ void AddInline(Pager& pager, std::span<std::byte> row, std::uint32_t page) {
   const std::uint32_t first = LoadU32(row, 1);
   const std::size_t capacity = (row.size() - kInlineMapHeader) * 8;
   if (page >= first && page - first < capacity) {
-    PutBit(row.subspan(kInlineMapHeader), page - first, true);
+    PutMapBit(row.subspan(kInlineMapHeader), page - first, true);
     return;
   }
   std::vector<std::uint32_t> pages = InlinePages(row);
@@ -189,7 +190,7 @@ void RemoveFromUsageMap(Pager& pager, RowPointer location, std::uint32_t page) {
     case 0: {
       const std::uint32_t first = LoadU32(row, 1);
       if (page >= first && page - first < (row.size() - kInlineMapHeader) * 8) {
-        PutBit(row.subspan(kInlineMapHeader), page - first, false);
+        PutMapBit(row.subspan(kInlineMapHeader), page - first, false);
       }
       return;
     }

@@ -40,6 +40,10 @@ void RemoveFromUsageMap(Pager& pager, RowPointer location, std::uint32_t page);
 // in place (its length never changes).
 std::span<std::byte> ModifyUsageMapRow(Pager& pager, RowPointer location);
 
+// Bit `index` of a map's bitmap: bit index % 8 of byte index / 8.
+bool TestMapBit(std::span<const std::byte> bits, std::size_t index);
+void PutMapBit(std::span<std::byte> bits, std::size_t index, bool on);
+
 // Pages one usage-map page of a reference map covers.
 std::uint32_t PagesPerUsageMapPage(const Format& format);
 

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "mdb/base/errors.h"
+#include "mdb/base/little_endian.h"
 #include "mdb/base/row_pointer.h"
 #include "mdb/pages/data_page.h"
 #include "mdb/pages/data_page_writer.h"
@@ -16,10 +17,6 @@ namespace {
 
 constexpr std::size_t kNextPointerSize = 4;
 
-void PutU32(std::vector<std::byte>& out, std::size_t at, std::uint32_t v) {
-  for (std::size_t i = 0; i < 4; ++i) out[at + i] = static_cast<std::byte>(v >> (8 * i));
-}
-
 void PutPointer(std::vector<std::byte>& out, std::size_t at, RowPointer p) {
   out[at] = static_cast<std::byte>(p.row);
   for (std::size_t i = 0; i < 3; ++i) out[at + 1 + i] = static_cast<std::byte>(p.page >> (8 * i));
@@ -27,7 +24,7 @@ void PutPointer(std::vector<std::byte>& out, std::size_t at, RowPointer p) {
 
 std::vector<std::byte> Reference(std::uint32_t word, RowPointer at) {
   std::vector<std::byte> ref(kLongValueReferenceSize);
-  PutU32(ref, 0, word);
+  StoreU32(ref, 0, word);
   PutPointer(ref, 4, at);
   return ref;
 }
