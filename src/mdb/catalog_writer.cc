@@ -3,12 +3,11 @@
 #include <algorithm>
 
 #include "mdb/base/errors.h"
+#include "mdb/base/numeric_codec.h"
 
 namespace mdb {
 namespace {
 
-// Days from the OLE epoch (1899-12-30) to the Unix epoch.
-constexpr double kUnixEpochOleDays = 25569.0;
 constexpr double kSecondsPerDay = 86400.0;
 
 void Put(const TableDefinition& table, Row& row, std::string_view column, Value value) {
@@ -35,7 +34,7 @@ const T* Field(const Row& row, std::size_t at) {
 double OleDateOf(std::chrono::system_clock::time_point when) {
   const auto ms =
       std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()).count();
-  return kUnixEpochOleDays + static_cast<double>(ms) / 1000.0 / kSecondsPerDay;
+  return static_cast<double>(kUnixEpochOleDays) + static_cast<double>(ms) / 1000.0 / kSecondsPerDay;
 }
 
 Row CatalogRow(const TableDefinition& objects, const CatalogObject& object) {

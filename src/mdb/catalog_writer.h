@@ -14,10 +14,6 @@
 
 namespace mdb {
 
-// The Id of the root of all containers, and the ParentId Jet gives them.
-inline constexpr std::int32_t kContainersRootId = 0x0F000000;
-inline constexpr std::int16_t kTableObjectType = 1;
-
 struct CatalogObject {
   std::int32_t id = 0;
   std::int32_t parent_id = 0;

@@ -1,7 +1,5 @@
 #include "mdb/consistency_check.h"
 
-#include "mdb/schema/new_database_definition.h"
-
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -12,6 +10,7 @@
 #include "mdb/base/page_kind.h"
 #include "mdb/btree/index_maintenance.h"
 #include "mdb/pages/data_page.h"
+#include "mdb/pages/free_pages.h"
 #include "mdb/pages/index_node.h"
 #include "mdb/pages/usage_map.h"
 #include "mdb/table/long_value.h"
@@ -23,14 +22,6 @@ namespace {
 
 constexpr std::string_view kDatabaseObject = "database";
 constexpr std::uint32_t kHeaderPage = 0;
-constexpr RowPointer kGlobalMap{1, 0};
-// The root of the catalog's tree of objects; it has no row of its own.
-constexpr std::int32_t kRootContainerId = 0x0F000000;
-constexpr std::int16_t kContainerType = 3;
-constexpr std::uint32_t kLongValueKindMask = 0xC0000000;
-constexpr std::uint32_t kLongValueInline = 0x80000000;
-constexpr std::uint32_t kLongValueSingleRow = 0x40000000;
-constexpr std::size_t kMaxTreeDepth = 32;
 // Findings of one kind for one index or table beyond this are summed up in one.
 constexpr std::size_t kFindingsPerKind = 20;
 
@@ -282,7 +273,7 @@ class TreeWalk {
 
   // The last entry of the subtree at page, or nullopt when it is empty or broken.
   std::optional<IndexEntry> Visit(std::uint32_t page, std::size_t depth) {
-    if (depth > kMaxTreeDepth) {
+    if (depth > std::size_t{kMaxIndexDepth}) {
       Fault(page, "the tree is deeper than any real one");
       return std::nullopt;
     }
@@ -450,7 +441,7 @@ class TableCheck {
     }
     // Jet keeps the row count of user tables exact; those of its system
     // tables lag behind their rows (seen in files Access wrote).
-    if (table_.table_type != new_database::kSystemTableType &&
+    if (table_.table_type != kSystemTableType &&
         table_.row_count != rows_.size() + unreadable_rows_) {
       findings_.Add(FindingKind::kRowCount, object_, table_.page,
                     "the definition counts " + std::to_string(table_.row_count) +
@@ -637,9 +628,9 @@ std::vector<const CatalogEntry*> CheckTableIds(Database& db, Findings& findings)
 }
 
 void CheckParentsAndNames(const std::vector<CatalogEntry>& catalog, Findings& findings) {
-  std::set<std::int32_t> containers{kRootContainerId};
+  std::set<std::int32_t> containers{kContainersRootId};
   for (const CatalogEntry& e : catalog) {
-    if (e.type == kContainerType) containers.insert(e.id);
+    if (e.type == kContainerObjectType) containers.insert(e.id);
   }
   std::map<std::pair<std::int32_t, std::string>, const CatalogEntry*> names;
   for (const CatalogEntry& e : catalog) {
@@ -686,8 +677,9 @@ void CheckAces(Database& db, const std::vector<const CatalogEntry*>& tables, Fin
 
 void ClaimHeaderAndFreePages(Pager& pager, PageLedger& ledger, Findings& findings) {
   ledger.Claim(kHeaderPage, Role::kHeader, kDatabaseObject, findings);
-  std::optional<UsageMap> free = ReadAndClaimMap(pager, kGlobalMap, kHeaderPage, kDatabaseObject,
-                                                 "the global usage map", ledger, findings);
+  std::optional<UsageMap> free =
+      ReadAndClaimMap(pager, kGlobalUsageMap, kHeaderPage, kDatabaseObject, "the global usage map",
+                      ledger, findings);
   if (!free) return;
   for (std::uint32_t page : free->pages) {
     if (page == kHeaderPage) continue;  // claimed above: a finding of its own

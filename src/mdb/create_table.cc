@@ -5,6 +5,7 @@
 #include "mdb/catalog_writer.h"
 #include "mdb/database.h"
 #include "mdb/pager/write_scope.h"
+#include "mdb/pages/page_allocator.h"
 #include "mdb/schema/property_map.h"
 #include "mdb/schema/table_storage.h"
 #include "mdb/table/table_definition_writer.h"
@@ -12,12 +13,6 @@
 #include "platform/system_clock.h"
 
 namespace mdb {
-namespace {
-
-// Jet numbers objects by their definition page in three bytes.
-constexpr std::uint32_t kLargestObjectPage = 0x00FFFFFF;
-
-}  // namespace
 
 void Database::CreateTable(const TableDesign& spec) {
   Refresh();
@@ -34,8 +29,8 @@ void Database::CreateTable(const TableDesign& spec) {
 
   WriteScope scope(*pager_);
   TableDefinition table = layout;
-  table.page = pager_->Allocate();
-  if (table.page > kLargestObjectPage) {
+  table.page = AllocatePage(*pager_);
+  if (table.page > kObjectIdPageMask) {
     ThrowFailure(platform::err::kOverflow,
                  "The database '" + file_name() + "' is too large for another table.");
   }

@@ -10,6 +10,7 @@
 #include "mdb/catalog_writer.h"
 #include "mdb/database.h"
 #include "mdb/pager/write_scope.h"
+#include "mdb/pages/page_allocator.h"
 #include "mdb/pages/usage_map.h"
 #include "mdb/pages/usage_map_rows.h"
 #include "mdb/table/table_layout.h"
@@ -129,7 +130,7 @@ void Database::DeleteTable(std::string_view name) {
     ReleaseIndexPages(*pager_, index.root_page, page);
   }
   for (RowPointer row : shared_rows) DeleteUsageMapRow(*pager_, row);
-  for (std::uint32_t p : pages) pager_->Release(p);
+  for (std::uint32_t p : pages) ReleasePage(*pager_, p);
   scope.Commit();
   Refresh();
 }

@@ -13,6 +13,9 @@
 #include "mdb/database.h"
 #include "mdb/pager/write_scope.h"
 #include "mdb/pages/header_writer.h"
+#include "mdb/pages/page_allocator.h"
+#include "mdb/pages/page_header.h"
+#include "mdb/pages/usage_map.h"
 #include "mdb/schema/new_database_definition.h"
 #include "mdb/schema/new_database_objects.h"
 #include "mdb/schema/table_storage.h"
@@ -21,9 +24,6 @@
 namespace mdb {
 namespace {
 
-constexpr std::size_t kInlineHeader = 5;  // map type, first page
-constexpr std::size_t kFreeSpaceOffset = 2;
-constexpr std::size_t kOwnerOffset = 4;
 // Jet writes 1 where a data page names its table.
 constexpr std::uint32_t kGlobalMapOwner = 1;
 constexpr std::uint32_t kHeaderPages = 2;  // header, global usage map
@@ -33,7 +33,7 @@ constexpr std::uint32_t kHeaderPages = 2;  // header, global usage map
 PageBuffer GlobalUsageMapPage(const Format& format) {
   PageBuffer page(format.page_size);
   std::span<std::byte> bytes(page);
-  const std::size_t row = kInlineHeader + format.usage_map_inline_bytes;
+  const std::size_t row = kInlineMapHeader + format.usage_map_inline_bytes;
   StoreU8(bytes, 0, static_cast<std::uint8_t>(PageKind::kData));
   StoreU8(bytes, 1, 0x01);
   StoreU32(bytes, kOwnerOffset, kGlobalMapOwner);
@@ -43,9 +43,9 @@ PageBuffer GlobalUsageMapPage(const Format& format) {
   StoreU16(bytes, format.data_row_table, static_cast<std::uint16_t>(first));
   StoreU16(bytes, format.data_row_table + 2, static_cast<std::uint16_t>(second));
   StoreU16(bytes, kFreeSpaceOffset, static_cast<std::uint16_t>(second - format.data_row_table - 4));
-  std::fill(page.begin() + static_cast<std::ptrdiff_t>(first + kInlineHeader), page.end(),
+  std::fill(page.begin() + static_cast<std::ptrdiff_t>(first + kInlineMapHeader), page.end(),
             std::byte{0xFF});
-  page[first + kInlineHeader] = std::byte{0xFC};  // pages 0 and 1 are in use
+  page[first + kInlineMapHeader] = std::byte{0xFC};  // pages 0 and 1 are in use
   return page;
 }
 
@@ -77,7 +77,7 @@ Database Database::Create(platform::Env& env, std::string_view path, JetVersion 
       std::vector<TableDefinition> tables;
       for (const new_database::SystemTable& t : objects.tables) {
         tables.push_back(new_database::SystemTableDefinition(t, format));
-        tables.back().page = pager->Allocate();
+        tables.back().page = AllocatePage(*pager);
       }
       UsageMapRows maps(*pager);
       for (TableDefinition& t : tables) {

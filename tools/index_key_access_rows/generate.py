@@ -38,7 +38,7 @@ HEADER = """#pragma once
 namespace testsupport {
 
 struct AccessIndexColumn {
-  mdb::index_key::KeyColumnType type;
+  mdb::ColumnType type;
   bool ascending;
 };
 
@@ -65,12 +65,12 @@ struct AccessIndexCase {
 };
 
 inline std::vector<AccessIndexCase> AccessIndexCases() {
-  using T = mdb::index_key::KeyColumnType;
+  using T = mdb::ColumnType;
   return {
 """
 
 TYPES = {
-    "Boolean": "kYesNo", "Byte": "kByte", "Integer": "kInteger", "Long Integer": "kLong",
+    "Boolean": "kBoolean", "Byte": "kByte", "Integer": "kInteger", "Long Integer": "kLong",
     "Currency": "kCurrency", "Single": "kSingle", "Double": "kDouble", "DateTime": None,
     "Text": "kText", "Memo/Hyperlink": "kMemo", "Replication ID": "kGuid",
     "OLE": "kBinary", "Numeric": "kDecimal",

@@ -20,8 +20,6 @@ void CivilFromDays(std::int64_t z, int& y, int& m, int& d) {
   y = static_cast<int>(yy + (m <= 2));
 }
 
-constexpr std::int64_t kOleEpochToUnixDays = 25569;  // 1899-12-30 .. 1970-01-01
-
 }  // namespace
 
 std::string CurrencyToString(Currency value) {
@@ -71,7 +69,7 @@ DateParts SplitOleDate(double ole) {
     ms -= 86400000;
     days += ole < 0 ? -1 : 1;
   }
-  CivilFromDays(days - kOleEpochToUnixDays, parts.year, parts.month, parts.day);
+  CivilFromDays(days - kUnixEpochOleDays, parts.year, parts.month, parts.day);
   parts.hour = static_cast<int>(ms / 3600000);
   parts.minute = static_cast<int>(ms / 60000 % 60);
   parts.second = static_cast<int>(ms / 1000 % 60);

@@ -9,6 +9,9 @@
 
 namespace mdb {
 
+// Days from the OLE date epoch (1899-12-30) to the Unix epoch (1970-01-01).
+inline constexpr std::int64_t kUnixEpochOleDays = 25569;
+
 // "-12.3400": always four decimals.
 std::string CurrencyToString(Currency value);
 

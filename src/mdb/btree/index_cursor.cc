@@ -6,9 +6,7 @@
 
 namespace mdb {
 
-namespace {
-constexpr int kMaxDepth = 32;
-}
+namespace {}
 
 IndexCursor::IndexCursor(Pager& pager, std::uint32_t root, std::uint32_t table_page)
     : pager_(pager), table_page_(table_page) {
@@ -28,7 +26,7 @@ IndexNode IndexCursor::Load(std::uint32_t page, std::uint32_t referrer) {
 }
 
 void IndexCursor::DescendToFirstLeaf(std::uint32_t page, std::uint32_t referrer) {
-  for (int depth = 0; depth < kMaxDepth; ++depth) {
+  for (int depth = 0; depth < kMaxIndexDepth; ++depth) {
     if (page == 0) return;
     // An index of a table too small for a tree has its (empty) root on a data page.
     if (depth == 0) {

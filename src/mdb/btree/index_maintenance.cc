@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <set>
 #include <string>
-#include <type_traits>
 
 #include "mdb/base/errors.h"
 #include "mdb/base/page_kind.h"
@@ -11,6 +10,7 @@
 #include "mdb/keys/index_key.h"
 #include "mdb/pages/header.h"
 #include "mdb/pages/index_page_writer.h"
+#include "mdb/pages/page_allocator.h"
 
 namespace mdb {
 
@@ -21,97 +21,12 @@ constexpr std::int32_t kNullInIndex = 3058;
 
 namespace ik = index_key;
 
-ik::KeyColumnType KeyTypeOf(const ColumnDefinition& column) {
-  switch (column.type) {
-    case ColumnType::kBoolean:
-      return ik::KeyColumnType::kYesNo;
-    case ColumnType::kByte:
-      return ik::KeyColumnType::kByte;
-    case ColumnType::kInteger:
-      return ik::KeyColumnType::kInteger;
-    case ColumnType::kLong:
-      return ik::KeyColumnType::kLong;
-    case ColumnType::kCurrency:
-      return ik::KeyColumnType::kCurrency;
-    case ColumnType::kSingle:
-      return ik::KeyColumnType::kSingle;
-    case ColumnType::kDouble:
-      return ik::KeyColumnType::kDouble;
-    case ColumnType::kDateTime:
-      return ik::KeyColumnType::kDateTime;
-    case ColumnType::kText:
-      return ik::KeyColumnType::kText;
-    case ColumnType::kMemo:
-      return ik::KeyColumnType::kMemo;
-    case ColumnType::kGuid:
-      return ik::KeyColumnType::kGuid;
-    case ColumnType::kDecimal:
-      return ik::KeyColumnType::kDecimal;
-    case ColumnType::kBinary:
-    case ColumnType::kFixedBinary:
-      return ik::KeyColumnType::kBinary;
-    case ColumnType::kOle:
-      break;
-  }
-  ThrowFailure(platform::err::kInvalidArgument,
-               "Column '" + column.name + "' is of a type that cannot be indexed.");
-}
-
-std::vector<std::uint8_t> Octets(const std::vector<std::byte>& bytes) {
-  std::vector<std::uint8_t> out(bytes.size());
-  std::transform(bytes.begin(), bytes.end(), out.begin(),
-                 [](std::byte b) { return static_cast<std::uint8_t>(b); });
-  return out;
-}
-
-// A stored GUID keeps its first three groups little-endian; the key takes
-// the bytes in the order the GUID is written out.
-ik::Guid KeyGuid(const Guid& stored) {
-  ik::Guid guid;
-  guid.bytes = stored.bytes;
-  std::reverse(guid.bytes.begin(), guid.bytes.begin() + 4);
-  std::reverse(guid.bytes.begin() + 4, guid.bytes.begin() + 6);
-  std::reverse(guid.bytes.begin() + 6, guid.bytes.begin() + 8);
-  return guid;
-}
-
-ik::Decimal KeyDecimal(const Decimal& value) {
-  ik::Decimal decimal;
-  decimal.negative = value.negative;
-  for (std::size_t word = 0; word < value.magnitude.size(); ++word)
-    for (std::size_t byte = 0; byte < 4; ++byte)
-      decimal.magnitude[word * 4 + byte] =
-          static_cast<std::uint8_t>(value.magnitude[word] >> (8 * (3 - byte)));
-  return decimal;
-}
-
-ik::KeyValue KeyValueOf(const Value& value) {
-  return std::visit(
-      [](const auto& v) -> ik::KeyValue {
-        using T = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<T, Null>)
-          return ik::Null{};
-        else if constexpr (std::is_same_v<T, bool>)
-          return v;
-        else if constexpr (std::is_same_v<T, std::uint8_t> || std::is_same_v<T, std::int16_t> ||
-                           std::is_same_v<T, std::int32_t>)
-          return std::int64_t{v};
-        else if constexpr (std::is_same_v<T, Currency>)
-          return v.scaled;
-        else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>)
-          return double{v};
-        else if constexpr (std::is_same_v<T, Date>)
-          return v.ole;
-        else if constexpr (std::is_same_v<T, Text> || std::is_same_v<T, Memo>)
-          return v.utf8;
-        else if constexpr (std::is_same_v<T, Binary> || std::is_same_v<T, Ole>)
-          return Octets(v.bytes);
-        else if constexpr (std::is_same_v<T, Guid>)
-          return KeyGuid(v);
-        else
-          return KeyDecimal(v);
-      },
-      value);
+// OLE objects are never part of an index.
+const ColumnDefinition& IndexableColumn(const ColumnDefinition& column) {
+  if (column.type == ColumnType::kOle)
+    ThrowFailure(platform::err::kInvalidArgument,
+                 "Column '" + column.name + "' is of a type that cannot be indexed.");
+  return column;
 }
 
 const Value& ColumnValue(const TableDefinition& table, const Row& row, const IndexColumn& column) {
@@ -210,9 +125,9 @@ std::vector<std::byte> IndexKeyOfRow(const DatabaseHeader& header, const TableDe
       ik::SortOrder{header.sort_order, static_cast<std::uint8_t>(header.sort_version >> 8)});
   std::vector<ik::KeyPart> parts;
   for (const IndexColumn& column : index.columns) {
-    const ColumnDefinition& definition = table.columns.at(column.column);
-    parts.push_back(ik::KeyPart{KeyTypeOf(definition), column.ascending,
-                                KeyValueOf(ColumnValue(table, row, column))});
+    const ColumnDefinition& definition = IndexableColumn(table.columns.at(column.column));
+    parts.push_back(
+        ik::KeyPart{definition.type, column.ascending, ColumnValue(table, row, column)});
   }
   const std::vector<std::uint8_t> key = ik::EncodeKey(order, parts);
   std::vector<std::byte> bytes(key.size());
@@ -243,7 +158,7 @@ void RemoveRowFromIndexes(Pager& pager, const DatabaseHeader& header, TableDefin
 }
 
 std::uint32_t CreateEmptyIndex(Pager& pager, std::uint32_t table_page) {
-  const std::uint32_t page = pager.Allocate();
+  const std::uint32_t page = AllocatePage(pager);
   IndexNode leaf;
   leaf.page = page;
   leaf.leaf = true;
@@ -259,7 +174,7 @@ void ReleaseIndexPages(Pager& pager, std::uint32_t root, std::uint32_t table_pag
   if (KindOf(pager.View(first, root)) == PageKind::kData) return;
   std::set<std::uint32_t> pages;
   CollectTreePages(pager, root, table_page, table_page, pages);
-  for (std::uint32_t page : pages) pager.Release(page);
+  for (std::uint32_t page : pages) ReleasePage(pager, page);
 }
 
 }  // namespace mdb

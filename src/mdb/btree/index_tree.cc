@@ -7,6 +7,7 @@
 #include "mdb/base/errors.h"
 #include "mdb/base/page_kind.h"
 #include "mdb/pages/index_page_writer.h"
+#include "mdb/pages/page_allocator.h"
 #include "mdb/pages/usage_map.h"
 
 namespace mdb {
@@ -14,7 +15,6 @@ namespace mdb {
 namespace {
 
 // Deeper than any tree of 2^24 pages could be; a deeper descent is a loop.
-constexpr int kMaxDepth = 32;
 
 std::array<std::byte, 4> RowBytes(RowPointer row) {
   return {static_cast<std::byte>(row.page >> 16), static_cast<std::byte>(row.page >> 8),
@@ -91,14 +91,14 @@ void IndexTree::Store(IndexNode& node) {
 }
 
 std::uint32_t IndexTree::NewPage() {
-  const std::uint32_t page = pager_.Allocate();
+  const std::uint32_t page = AllocatePage(pager_);
   if (location_.usage_map.page != 0) AddToUsageMap(pager_, location_.usage_map, page);
   return page;
 }
 
 void IndexTree::FreePage(std::uint32_t page) {
   if (location_.usage_map.page != 0) RemoveFromUsageMap(pager_, location_.usage_map, page);
-  pager_.Release(page);
+  ReleasePage(pager_, page);
 }
 
 void IndexTree::SetPrev(std::uint32_t page, std::uint32_t prev) {
@@ -119,7 +119,7 @@ void IndexTree::Unlink(const IndexNode& node) {
 }
 
 IndexEntry IndexTree::GreatestEntry(std::uint32_t page, std::uint32_t referrer, int depth) {
-  if (depth > kMaxDepth)
+  if (depth > kMaxIndexDepth)
     ThrowCorrupt(Where{pager_.file_name(), page}, "the index tree is deeper than any real one");
   const IndexNode node = Load(page, referrer);
   if (node.tail != 0 && !node.leaf) return GreatestEntry(node.tail, page, depth + 1);
@@ -240,7 +240,7 @@ void IndexTree::GrowRoot(const Child& lower_half) {
 std::optional<IndexTree::Child> IndexTree::InsertInto(std::uint32_t page, std::uint32_t referrer,
                                                       const IndexEntry& entry, int depth,
                                                       bool& inserted) {
-  if (depth > kMaxDepth)
+  if (depth > kMaxIndexDepth)
     ThrowCorrupt(Where{pager_.file_name(), page}, "the index tree is deeper than any real one");
   IndexNode node = Load(page, referrer);
   if (node.leaf) {
@@ -266,7 +266,7 @@ std::optional<IndexTree::Child> IndexTree::InsertInto(std::uint32_t page, std::u
 std::optional<IndexTree::Child> IndexTree::RemoveFrom(std::uint32_t page, std::uint32_t referrer,
                                                       const IndexEntry& entry, int depth,
                                                       bool& removed, bool& emptied) {
-  if (depth > kMaxDepth)
+  if (depth > kMaxIndexDepth)
     ThrowCorrupt(Where{pager_.file_name(), page}, "the index tree is deeper than any real one");
   IndexNode node = Load(page, referrer);
   const bool root = page == location_.root;
@@ -324,7 +324,7 @@ bool IndexTree::ContainsKey(std::span<const std::byte> key) {
   std::uint32_t page = location_.root, referrer = location_.table_page;
   IndexNode node = Load(page, referrer);
   for (int depth = 0; !node.leaf; ++depth) {
-    if (depth > kMaxDepth)
+    if (depth > kMaxIndexDepth)
       ThrowCorrupt(Where{pager_.file_name(), page}, "the index tree is deeper than any real one");
     const std::vector<Child> children = ChildrenOf(node);
     if (children.empty()) ThrowCorrupt(Where{pager_.file_name(), page}, "an index page is empty");
@@ -335,7 +335,7 @@ bool IndexTree::ContainsKey(std::span<const std::byte> key) {
   // The first entry at or after the probe may open the next leaf.
   auto at = std::lower_bound(node.entries.begin(), node.entries.end(), probe, Less);
   for (int hops = 0; at == node.entries.end(); ++hops) {
-    if (node.next == 0 || hops > kMaxDepth) return false;
+    if (node.next == 0 || hops > kMaxIndexDepth) return false;
     node = Load(node.next, node.page);
     at = node.entries.begin();
   }

@@ -1,17 +1,16 @@
 #include "mdb/keys/index_key.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <string>
 
+#include "mdb/base/errors.h"
 #include "mdb/keys/index_key_text.h"
-#include "platform/error.h"
 
 namespace mdb::index_key {
 
 namespace {
-
-constexpr char kSource[] = "mdb.index_key";
 
 // Flag bytes that open every column of a key.
 constexpr std::uint8_t kValueFlag = 0x7F;  // inverted (0x80) when descending
@@ -20,18 +19,13 @@ constexpr std::uint8_t kNullFlag = 0x00;   // inverted (0xFF) when descending
 constexpr std::uint8_t kYes = 0x00;  // Yes sorts before No
 constexpr std::uint8_t kNo = 0xFF;
 
-constexpr std::uint16_t kGeneralLocale = 1033;
-constexpr std::size_t kJet3SortOrderOffset = 0x3A;
-constexpr std::size_t kJet4SortOrderOffset = 0x6E;
-
 // Binary values are cut in 8-byte segments, each followed by a length byte.
 constexpr std::size_t kSegmentLength = 8;
 constexpr std::uint8_t kMoreSegments = 9;
 
-[[noreturn]] void ThrowMismatch(KeyColumnType type) {
-  throw platform::Failure(
-      platform::err::kTypeMismatch, kSource,
-      "The value does not fit index column type " + std::to_string(static_cast<int>(type)) + ".");
+[[noreturn]] void ThrowMismatch(ColumnType type) {
+  ThrowFailure(platform::err::kTypeMismatch, "The value does not fit index column type " +
+                                                 std::string(ColumnTypeName(type)) + ".");
 }
 
 template <typename T>
@@ -41,16 +35,44 @@ const T& ValueAs(const KeyPart& part) {
   return *value;
 }
 
+// Byte, Integer and Long columns take a value of any integer type.
+std::int64_t IntegerOf(const KeyPart& part) {
+  if (const auto* byte = std::get_if<std::uint8_t>(&part.value)) return *byte;
+  if (const auto* integer = std::get_if<std::int16_t>(&part.value)) return *integer;
+  return ValueAs<std::int32_t>(part);
+}
+
+const std::string& TextOf(const KeyPart& part) {
+  if (const auto* memo = std::get_if<Memo>(&part.value)) return memo->utf8;
+  return ValueAs<Text>(part).utf8;
+}
+
+// A stored GUID keeps its first three groups little-endian; the key takes
+// the bytes in the order the GUID is written out.
+std::array<std::uint8_t, 16> GuidTextOrder(const Guid& stored) {
+  std::array<std::uint8_t, 16> bytes = stored.bytes;
+  std::reverse(bytes.begin(), bytes.begin() + 4);
+  std::reverse(bytes.begin() + 4, bytes.begin() + 6);
+  std::reverse(bytes.begin() + 6, bytes.begin() + 8);
+  return bytes;
+}
+
+std::vector<std::uint8_t> Octets(const std::vector<std::byte>& bytes) {
+  std::vector<std::uint8_t> out(bytes.size());
+  std::transform(bytes.begin(), bytes.end(), out.begin(),
+                 [](std::byte b) { return static_cast<std::uint8_t>(b); });
+  return out;
+}
+
 void AppendBigEndian(std::vector<std::uint8_t>& out, std::uint64_t value, int bytes) {
   for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
 
 std::int64_t CheckedInteger(const KeyPart& part, std::int64_t low, std::int64_t high) {
-  const std::int64_t value = ValueAs<std::int64_t>(part);
+  const std::int64_t value = IntegerOf(part);
   if (value < low || value > high)
-    throw platform::Failure(
-        platform::err::kOverflow, kSource,
-        "The value " + std::to_string(value) + " is out of range for its index column.");
+    ThrowFailure(platform::err::kOverflow,
+                 "The value " + std::to_string(value) + " is out of range for its index column.");
   return value;
 }
 
@@ -72,13 +94,18 @@ void AppendFloating(std::vector<std::uint8_t>& out, std::uint64_t bits, int byte
 }
 
 // Decimal as Jet 3/4 write it: a sign byte (FF positive, 00 negative) and
-// the magnitude, inverted when the number is negative in an ascending
-// column or positive in a descending one. (Descending Decimal indexes thus
-// misorder negative numbers; Jet 4 does the same.)
+// the 128-bit magnitude big-endian, inverted when the number is negative in
+// an ascending column or positive in a descending one. (Descending Decimal
+// indexes thus misorder negative numbers; Jet 4 does the same.)
 void AppendDecimal(std::vector<std::uint8_t>& out, const Decimal& value, bool ascending) {
   const bool invert = value.negative == ascending;
   out.push_back(value.negative ? 0x00 : 0xFF);
-  for (std::uint8_t b : value.magnitude) out.push_back(invert ? static_cast<std::uint8_t>(~b) : b);
+  for (std::uint32_t word : value.magnitude) {
+    for (int shift = 24; shift >= 0; shift -= 8) {
+      const auto b = static_cast<std::uint8_t>(word >> shift);
+      out.push_back(invert ? static_cast<std::uint8_t>(~b) : b);
+    }
+  }
 }
 
 // GUID and Binary: segments of 8 bytes, each followed by 9 while more
@@ -103,7 +130,7 @@ void AppendSegmented(std::vector<std::uint8_t>& out, std::span<const std::uint8_
 }
 
 void AppendText(std::vector<std::uint8_t>& out, TextOrder order, const KeyPart& part) {
-  const std::u16string text = KeyCharacters(ValueAs<std::string>(part));
+  const std::u16string text = KeyCharacters(TextOf(part));
   if (order == TextOrder::kGeneralJet4)
     AppendJet4GeneralText(text, part.ascending, out);
   else
@@ -114,25 +141,26 @@ void AppendText(std::vector<std::uint8_t>& out, TextOrder order, const KeyPart& 
 void AppendInvertible(std::vector<std::uint8_t>& out, const KeyPart& part) {
   const std::size_t start = out.size();
   switch (part.type) {
-    case KeyColumnType::kByte:
+    case ColumnType::kByte:
       out.push_back(static_cast<std::uint8_t>(CheckedInteger(part, 0, 255)));
       break;
-    case KeyColumnType::kInteger:
+    case ColumnType::kInteger:
       AppendSigned(out, CheckedInteger(part, INT16_MIN, INT16_MAX), 2);
       break;
-    case KeyColumnType::kLong:
+    case ColumnType::kLong:
       AppendSigned(out, CheckedInteger(part, INT32_MIN, INT32_MAX), 4);
       break;
-    case KeyColumnType::kCurrency:
-      AppendSigned(out, ValueAs<std::int64_t>(part), 8);
+    case ColumnType::kCurrency:
+      AppendSigned(out, ValueAs<Currency>(part).scaled, 8);
       break;
-    case KeyColumnType::kSingle:
-      AppendFloating(out, std::bit_cast<std::uint32_t>(static_cast<float>(ValueAs<double>(part))),
-                     4);
+    case ColumnType::kSingle:
+      AppendFloating(out, std::bit_cast<std::uint32_t>(ValueAs<float>(part)), 4);
       break;
-    case KeyColumnType::kDouble:
-    case KeyColumnType::kDateTime:
+    case ColumnType::kDouble:
       AppendFloating(out, std::bit_cast<std::uint64_t>(ValueAs<double>(part)), 8);
+      break;
+    case ColumnType::kDateTime:
+      AppendFloating(out, std::bit_cast<std::uint64_t>(ValueAs<Date>(part).ole), 8);
       break;
     default:
       ThrowMismatch(part.type);
@@ -145,7 +173,7 @@ void AppendPart(std::vector<std::uint8_t>& out, TextOrder order, const KeyPart& 
     out.push_back(part.ascending ? ascending_flag : static_cast<std::uint8_t>(~ascending_flag));
   };
   // Yes/No columns hold no Null; a missing value is No.
-  if (part.type == KeyColumnType::kYesNo) {
+  if (part.type == ColumnType::kBoolean) {
     const bool yes = std::holds_alternative<Null>(part.value) ? false : ValueAs<bool>(part);
     flag(kValueFlag);
     flag(yes ? kYes : kNo);
@@ -157,17 +185,18 @@ void AppendPart(std::vector<std::uint8_t>& out, TextOrder order, const KeyPart& 
   }
   flag(kValueFlag);
   switch (part.type) {
-    case KeyColumnType::kText:
-    case KeyColumnType::kMemo:
+    case ColumnType::kText:
+    case ColumnType::kMemo:
       AppendText(out, order, part);
       return;
-    case KeyColumnType::kGuid:
-      AppendSegmented(out, ValueAs<Guid>(part).bytes, part.ascending);
+    case ColumnType::kGuid:
+      AppendSegmented(out, GuidTextOrder(ValueAs<Guid>(part)), part.ascending);
       return;
-    case KeyColumnType::kBinary:
-      AppendSegmented(out, ValueAs<std::vector<std::uint8_t>>(part), part.ascending);
+    case ColumnType::kBinary:
+    case ColumnType::kFixedBinary:
+      AppendSegmented(out, Octets(ValueAs<Binary>(part).bytes), part.ascending);
       return;
-    case KeyColumnType::kDecimal:
+    case ColumnType::kDecimal:
       if (order != TextOrder::kGeneralJet4) ThrowMismatch(part.type);
       AppendDecimal(out, ValueAs<Decimal>(part), part.ascending);
       return;
@@ -180,26 +209,13 @@ void AppendPart(std::vector<std::uint8_t>& out, TextOrder order, const KeyPart& 
 }  // namespace
 
 TextOrder TextOrderFor(KeyFormat format, SortOrder order) {
-  if (order.locale == kGeneralLocale || order.locale == 0) {
+  if (order.locale == kGeneralSortOrder || order.locale == 0) {
     if (format == KeyFormat::kJet3) return TextOrder::kGeneralJet3;
     if (order.version == 0) return TextOrder::kGeneralJet4;
   }
-  throw platform::Failure(platform::err::kInvalidArgument, kSource,
-                          "Sort order " + std::to_string(order.locale) + " version " +
-                              std::to_string(order.version) + " is not supported for index keys.");
-}
-
-SortOrder ReadHeaderSortOrder(KeyFormat format, std::span<const std::uint8_t> header_page) {
-  const std::size_t offset =
-      format == KeyFormat::kJet3 ? kJet3SortOrderOffset : kJet4SortOrderOffset;
-  const std::size_t size = format == KeyFormat::kJet3 ? 2 : 4;
-  if (header_page.size() < offset + size)
-    throw platform::Failure(platform::err::kSubscriptOutOfRange, kSource,
-                            "The database header is too short to hold its sort order.");
-  SortOrder order;
-  order.locale = static_cast<std::uint16_t>(header_page[offset] | (header_page[offset + 1] << 8));
-  order.version = format == KeyFormat::kJet3 ? 0 : header_page[offset + 3];
-  return order;
+  ThrowFailure(platform::err::kInvalidArgument, "Sort order " + std::to_string(order.locale) +
+                                                    " version " + std::to_string(order.version) +
+                                                    " is not supported for index keys.");
 }
 
 std::vector<std::uint8_t> EncodeKey(TextOrder order, std::span<const KeyPart> parts) {
@@ -210,10 +226,13 @@ std::vector<std::uint8_t> EncodeKey(TextOrder order, std::span<const KeyPart> pa
 
 void AppendRowPointer(std::vector<std::uint8_t>& out, RowPointer row) {
   if (row.page > 0xFFFFFF)
-    throw platform::Failure(platform::err::kOverflow, kSource,
-                            "Page " + std::to_string(row.page) + " does not fit an index entry.");
+    ThrowFailure(platform::err::kOverflow,
+                 "Page " + std::to_string(row.page) + " does not fit an index entry.");
+  if (row.row > 0xFF)
+    ThrowFailure(platform::err::kOverflow,
+                 "Row " + std::to_string(row.row) + " does not fit an index entry.");
   AppendBigEndian(out, row.page, 3);
-  out.push_back(row.row);
+  out.push_back(static_cast<std::uint8_t>(row.row));
 }
 
 std::vector<std::uint8_t> EncodeLeafEntry(TextOrder order, std::span<const KeyPart> parts,

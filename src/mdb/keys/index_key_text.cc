@@ -2,15 +2,14 @@
 
 #include <string>
 
-#include "platform/error.h"
+#include "mdb/base/errors.h"
 
 namespace mdb::index_key {
 
 namespace {
 
 [[noreturn]] void ThrowBadText() {
-  throw platform::Failure(platform::err::kInvalidArgument, "mdb.index_key",
-                          "Text for an index key is not valid UTF-8.");
+  ThrowFailure(platform::err::kInvalidArgument, "Text for an index key is not valid UTF-8.");
 }
 
 // Decodes one code point starting at utf8[pos], advancing pos.

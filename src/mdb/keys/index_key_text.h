@@ -11,6 +11,9 @@ namespace mdb::index_key {
 // Jet indexes at most this many characters of a text value.
 inline constexpr std::size_t kMaxKeyTextLength = 255;
 
+// Both General orders end the text of a key with this byte.
+inline constexpr std::uint8_t kEndOfText = 0x00;
+
 // The UTF-16 units of `utf8` that a key holds: at most kMaxKeyTextLength,
 // trailing blanks dropped. Throws platform::Failure for malformed UTF-8.
 std::u16string KeyCharacters(std::string_view utf8);

@@ -16,7 +16,6 @@ namespace {
 
 constexpr std::uint8_t kBoundaryNibble = 0x0;
 constexpr std::uint8_t kPlaceholderNibble = 0x2;
-constexpr std::uint8_t kEndOfText = 0x00;
 
 // Builds bytes from nibbles, high nibble first.
 class NibbleWriter {

@@ -12,16 +12,15 @@
 #include <algorithm>
 #include <string>
 
+#include "mdb/base/errors.h"
 #include "mdb/keys/index_key_codes.h"
 #include "mdb/keys/index_key_text.h"
-#include "platform/error.h"
 
 namespace mdb::index_key {
 
 namespace {
 
 constexpr std::uint8_t kEndOfInline = 0x01;
-constexpr std::uint8_t kEndOfText = 0x00;
 constexpr std::uint8_t kNoAccent = 0x02;
 constexpr std::uint8_t kWideFlagsLead = 0x80;
 constexpr std::uint8_t kWideFlagDefault = 3;  // trailing default flags are dropped
@@ -47,8 +46,8 @@ const CharCode& CodeOf(char16_t ch) {
       std::any_of(table.ranges.begin(), table.ranges.end(),
                   [ch](const CodeRange& r) { return ch >= r.first && ch <= r.last; });
   if (covered) return IgnoredCode();
-  throw platform::Failure(
-      platform::err::kInvalidArgument, "mdb.index_key", "The character U+" + [ch] {
+  ThrowFailure(
+      platform::err::kInvalidArgument, "The character U+" + [ch] {
         static constexpr char kHex[] = "0123456789ABCDEF";
         std::string hex;
         for (int shift = 12; shift >= 0; shift -= 4) hex += kHex[(ch >> shift) & 0xF];

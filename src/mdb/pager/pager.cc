@@ -4,15 +4,8 @@
 #include <utility>
 
 #include "mdb/base/errors.h"
-#include "mdb/pages/free_pages.h"
 
 namespace mdb {
-namespace {
-
-// Pages 0 (header) and 1 (global usage map) are never given back.
-constexpr std::uint32_t kFirstReleasablePage = 2;
-
-}  // namespace
 
 Pager::Pager(std::unique_ptr<platform::File> file, std::string file_name, const Format& format)
     : file_(std::move(file)),
@@ -68,29 +61,17 @@ PageBuffer& Pager::Modify(std::uint32_t page) {
   return Pending(page, false);
 }
 
-std::uint32_t Pager::Allocate() {
+PageBuffer& Pager::Clear(std::uint32_t page) {
   RequireWritable();
-  if (std::optional<std::uint32_t> free = FindFreePage(*this)) {
-    MarkPageUsed(*this, *free);
-    Pending(*free, true);
-    return *free;
-  }
+  return Pending(page, true);
+}
+
+std::uint32_t Pager::Append() {
+  RequireWritable();
   const std::uint32_t page = page_count_;
   ++page_count_;
   Pending(page, true);
-  MarkPageUsed(*this, page);
   return page;
-}
-
-void Pager::Release(std::uint32_t page) {
-  RequireWritable();
-  if (page < kFirstReleasablePage || page >= page_count_) {
-    ThrowFailure(platform::err::kInvalidArgument,
-                 "Page " + std::to_string(page) + " of '" + file_name_ + "' cannot be released.");
-  }
-  // A released page is zero-filled: page type 0 is no live page of any kind.
-  Pending(page, true);
-  MarkPageFree(*this, page);
 }
 
 bool Pager::pending() const {

@@ -2,8 +2,8 @@
 // Pages of one database file, read through platform::File and kept in a
 // bounded cache, so that a table scan reads each page from the file once.
 //
-// Writing: changes are made to pending copies of pages (Modify, Allocate,
-// Release) that every Read sees at once; Commit writes them all to the file,
+// Writing: changes are made to pending copies of pages (Modify, Clear,
+// Append) that every Read sees at once; Commit writes them all to the file,
 // Discard drops them. A committed change is in the file for every reader and
 // copier at once; it reaches the medium at the next Flush, at the latest when
 // the pager goes (one sync per row written would cost more than the row). A commit whose write
@@ -61,15 +61,18 @@ class Pager {
   // False when the file was opened for reading only; then every change
   // below fails with 3027.
   bool writable() const;
+  // Fails with 3027 when the file is open for reading only.
+  void RequireWritable() const;
   // A pending copy of the page to change in place (copied from the file
   // or the cache on first use within the operation).
   PageBuffer& Modify(std::uint32_t page);
-  // A page for new content, zero-filled and pending: a free page of the
-  // database (global usage map on page 1) when there is one, else a new
-  // page at the end of the file.
-  std::uint32_t Allocate();
-  // Gives a page back to the free pages of the database.
-  void Release(std::uint32_t page);
+  // A pending copy of the page with every byte zero, for content that
+  // replaces what the page held.
+  PageBuffer& Clear(std::uint32_t page);
+  // Grows the file by one zero-filled pending page and returns its number.
+  // Which page a change takes is the page allocator's choice
+  // (pages/page_allocator.h); this only extends the file.
+  std::uint32_t Append();
   // True while there are pending changes.
   bool pending() const;
   // Writes every pending page in ascending order; on failure restores the
@@ -85,8 +88,6 @@ class Pager {
  private:
   static constexpr std::size_t kCacheLimit = 4096;
 
-  // Fails with 3027 when the file is open for reading only.
-  void RequireWritable() const;
   // A pending page, created from the file's content or zero-filled.
   PageBuffer& Pending(std::uint32_t page, bool zero_filled);
   // Puts back the original bytes of the pages written so far and the old

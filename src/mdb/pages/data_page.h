@@ -8,6 +8,7 @@
 
 #include "mdb/base/byte_view.h"
 #include "mdb/base/format.h"
+#include "mdb/pages/page_header.h"
 
 namespace mdb {
 
@@ -24,7 +25,7 @@ struct RowSlot {
 
 // The table-definition page the data page belongs to.
 inline std::uint32_t DataPageOwner(const ByteView& page) {
-  return page.U32(4);
+  return page.U32(kOwnerOffset);
 }
 
 std::uint16_t DataPageRowCount(const ByteView& page, const Format& format);

@@ -3,26 +3,12 @@
 #include <algorithm>
 #include <string>
 
+#include "mdb/base/little_endian.h"
 #include "mdb/base/page_kind.h"
 #include "mdb/pages/data_page.h"
+#include "mdb/pages/page_header.h"
 
 namespace mdb {
-namespace {
-
-constexpr std::size_t kFreeSpaceOffset = 2;
-constexpr std::size_t kOwnerOffset = 4;
-
-void PutU16(PageBuffer& page, std::size_t at, std::size_t v) {
-  page[at] = static_cast<std::byte>(v & 0xFF);
-  page[at + 1] = static_cast<std::byte>((v >> 8) & 0xFF);
-}
-
-void PutU32(PageBuffer& page, std::size_t at, std::uint32_t v) {
-  for (std::size_t i = 0; i < 4; ++i) page[at + i] = static_cast<std::byte>(v >> (8 * i));
-}
-
-}  // namespace
-
 DataPageRows DataPageRows::Read(const ByteView& page, const Format& format) {
   ExpectKind(page, PageKind::kData, "a data page");
   DataPageRows rows(format, page.U32(kOwnerOffset));
@@ -83,17 +69,17 @@ void DataPageRows::Write(PageBuffer& page) const {
   std::fill(page.begin(), page.end(), std::byte{0});
   page[0] = static_cast<std::byte>(PageKind::kData);
   page[1] = std::byte{1};
-  PutU32(page, kOwnerOffset, owner_);
-  PutU16(page, format.data_row_count, rows_.size());
+  StoreU32(page, kOwnerOffset, owner_);
+  StoreU16(page, format.data_row_count, rows_.size());
   std::size_t position = format.page_size;
   for (std::size_t i = 0; i < rows_.size(); ++i) {
     const PageRow& row = rows_[i];
     position -= row.bytes.size();
     std::copy(row.bytes.begin(), row.bytes.end(),
               page.begin() + static_cast<std::ptrdiff_t>(position));
-    PutU16(page, format.data_row_table + i * 2, position | row.flags);
+    StoreU16(page, format.data_row_table + i * 2, position | row.flags);
   }
-  PutU16(page, kFreeSpaceOffset, position - (format.data_row_table + rows_.size() * 2));
+  StoreU16(page, kFreeSpaceOffset, position - (format.data_row_table + rows_.size() * 2));
 }
 
 }  // namespace mdb

@@ -14,6 +14,8 @@
 namespace mdb {
 
 inline constexpr RowPointer kGlobalUsageMap{1, 0};
+// Pages 0 and 1 hold the header and this map; they are never free.
+inline constexpr std::uint32_t kFirstOrdinaryPage = 2;
 
 // The lowest free page inside the file (pending pages included), or nullopt.
 std::optional<std::uint32_t> FindFreePage(Pager& pager);

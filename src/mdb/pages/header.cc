@@ -7,21 +7,11 @@
 
 #include "mdb/base/byte_view.h"
 #include "mdb/base/errors.h"
+#include "mdb/pages/header_layout.h"
 #include "mdb/pages/header_mask.h"
 
 namespace mdb {
 namespace {
-
-constexpr std::size_t kEngineNameOffset = 4;
-constexpr std::string_view kJetEngineName = "Standard Jet DB";
-constexpr std::string_view kAceEngineName = "Standard ACE DB";
-constexpr std::size_t kVersionOffset = 0x14;
-constexpr std::size_t kCodePageOffset = 0x3C;
-constexpr std::size_t kEncodingKeyOffset = 0x3E;
-constexpr std::size_t kPasswordOffset = 0x42;
-constexpr std::size_t kJet3SortOrderOffset = 0x3A;
-constexpr std::size_t kJet4SortOrderOffset = 0x6E;
-constexpr std::size_t kCreationDateOffset = 0x72;
 
 std::string Quoted(std::string_view file_name) {
   return "'" + std::string(file_name) + "'";
@@ -112,6 +102,20 @@ DatabaseHeader ParseHeader(std::span<const std::byte> page0, std::string_view fi
                                              "not open password-protected databases.");
   }
   return header;
+}
+
+index_key::SortOrder ReadHeaderSortOrder(index_key::KeyFormat format,
+                                         std::span<const std::uint8_t> header_page) {
+  const bool jet3 = format == index_key::KeyFormat::kJet3;
+  const std::size_t offset = jet3 ? kJet3SortOrderOffset : kJet4SortOrderOffset;
+  const std::size_t size = jet3 ? 2 : 4;
+  if (header_page.size() < offset + size)
+    ThrowFailure(platform::err::kSubscriptOutOfRange,
+                 "The database header is too short to hold its sort order.");
+  index_key::SortOrder order;
+  order.locale = static_cast<std::uint16_t>(header_page[offset] | (header_page[offset + 1] << 8));
+  order.version = jet3 ? 0 : header_page[offset + 3];
+  return order;
 }
 
 }  // namespace mdb

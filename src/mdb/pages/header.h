@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "mdb/base/format.h"
+#include "mdb/keys/index_key.h"
 
 namespace mdb {
 
@@ -30,5 +31,10 @@ const Format& DetectFormat(std::span<const std::byte> start, std::string_view fi
 // Reads the masked settings of a whole page 0 and refuses an encrypted or a
 // password-protected database (3031).
 DatabaseHeader ParseHeader(std::span<const std::byte> page0, std::string_view file_name);
+
+// The sort order of an (already unmasked) header page, which decides the
+// text order of index keys; fails (9) when the page is too short to hold it.
+index_key::SortOrder ReadHeaderSortOrder(index_key::KeyFormat format,
+                                         std::span<const std::uint8_t> header_page);
 
 }  // namespace mdb

@@ -6,20 +6,13 @@
 #include <cstring>
 #include <string_view>
 
+#include "mdb/base/little_endian.h"
+#include "mdb/keys/index_key.h"
+#include "mdb/pages/header_layout.h"
 #include "mdb/pages/header_mask.h"
 
 namespace mdb {
 namespace {
-
-// Offsets into the unmasked page, as the reader (header.cc) uses them.
-constexpr std::size_t kEngineNameOffset = 4;
-constexpr std::string_view kEngineName = "Standard Jet DB";
-constexpr std::size_t kVersionOffset = 0x14;
-constexpr std::size_t kJet3SortOrderOffset = 0x3A;
-constexpr std::size_t kCodePageOffset = 0x3C;
-constexpr std::size_t kPasswordOffset = 0x42;
-constexpr std::size_t kJet4SortOrderOffset = 0x6E;
-constexpr std::size_t kCreationDateOffset = 0x72;
 
 // Values every Jet-written header holds whatever the database: a count
 // sequence at the start of the masked area, a word after the password
@@ -39,18 +32,6 @@ constexpr std::string_view kJet4VersionText = "4.0";
 constexpr std::size_t kTrailerSize = 512;
 constexpr std::uint16_t kTrailerFirstWord = 0x0101;
 constexpr std::uint16_t kTrailerWord = 0x0100;
-
-constexpr std::uint16_t kNewCodePage = 1252;
-constexpr std::uint16_t kGeneralSortOrder = 1033;
-
-void PutU16(PageBuffer& page, std::size_t at, std::uint16_t value) {
-  page[at] = std::byte(value & 0xFF);
-  page[at + 1] = std::byte(value >> 8);
-}
-
-void PutU32(PageBuffer& page, std::size_t at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) page[at + i] = std::byte((value >> (8 * i)) & 0xFF);
-}
 
 void PutF64(PageBuffer& page, std::size_t at, double value) {
   std::memcpy(page.data() + at, &value, sizeof value);
@@ -73,8 +54,8 @@ void PutEmptyPassword(PageBuffer& page, const DatabaseHeader& header) {
 
 void PutTrailer(PageBuffer& page) {
   std::size_t at = page.size() - kTrailerSize;
-  PutU16(page, at, kTrailerFirstWord);
-  for (at += 2; at < page.size(); at += 2) PutU16(page, at, kTrailerWord);
+  StoreU16(page, at, kTrailerFirstWord);
+  for (at += 2; at < page.size(); at += 2) StoreU16(page, at, kTrailerWord);
 }
 
 }  // namespace
@@ -82,8 +63,8 @@ void PutTrailer(PageBuffer& page) {
 DatabaseHeader NewDatabaseHeader(const Format& format, double creation_date) {
   DatabaseHeader header;
   header.format = &format;
-  header.code_page = kNewCodePage;
-  header.sort_order = kGeneralSortOrder;
+  header.code_page = kNewDatabaseCodePage;
+  header.sort_order = index_key::kGeneralSortOrder;
   header.sort_version = 0;
   header.encoding_key = 0;
   header.creation_date = format.jet4() ? creation_date : 0;
@@ -94,22 +75,22 @@ PageBuffer WriteHeaderPage(const DatabaseHeader& header) {
   const Format& format = *header.format;
   PageBuffer page(format.page_size);
   page[1] = std::byte{1};
-  PutText(page, kEngineNameOffset, kEngineName);
-  PutU32(page, kVersionOffset, format.jet4() ? 1 : 0);
+  PutText(page, kEngineNameOffset, kJetEngineName);
+  StoreU32(page, kVersionOffset, format.jet4() ? 1 : 0);
   std::memcpy(page.data() + kMaskedHeaderOffset, kMaskedPrologue.data(), kMaskedPrologue.size());
-  PutU16(page, kCodePageOffset, header.code_page);
+  StoreU16(page, kCodePageOffset, header.code_page);
   PutEmptyPassword(page, header);
   if (format.jet4()) {
-    PutU16(page, kPasswordOffset + 40, kJet4AfterPassword);
-    PutU16(page, kJet4SortOrderOffset, header.sort_order);
-    PutU16(page, kJet4SortOrderOffset + 2, header.sort_version);
+    StoreU16(page, kPasswordOffset + 40, kJet4AfterPassword);
+    StoreU16(page, kJet4SortOrderOffset, header.sort_order);
+    StoreU16(page, kJet4SortOrderOffset + 2, header.sort_version);
     PutF64(page, kCreationDateOffset, header.creation_date);
-    PutU16(page, kJet4VersionWordOffset, kJet4VersionWord);
+    StoreU16(page, kJet4VersionWordOffset, kJet4VersionWord);
     PutText(page, kJet4VersionTextOffset, kJet4VersionText);
   } else {
-    PutU16(page, kJet3FlagOffset, kJet3Flag);
-    PutU16(page, kJet3SortOrderOffset, header.sort_order);
-    PutU16(page, kPasswordOffset + 20, kJet3AfterPassword);
+    StoreU16(page, kJet3FlagOffset, kJet3Flag);
+    StoreU16(page, kJet3SortOrderOffset, header.sort_order);
+    StoreU16(page, kPasswordOffset + 20, kJet3AfterPassword);
   }
   PutTrailer(page);
   ToggleHeaderMask(format, page);

@@ -10,6 +10,9 @@
 
 namespace mdb {
 
+// The code page of the text of a database Jet creates (Windows-1252).
+inline constexpr std::uint16_t kNewDatabaseCodePage = 1252;
+
 // The settings Jet gives a database it creates: Windows-1252 text, the
 // "General" sort order (1033), sort version 0 and the given creation date.
 DatabaseHeader NewDatabaseHeader(const Format& format, double creation_date);

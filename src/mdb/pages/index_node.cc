@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "mdb/base/page_kind.h"
+#include "mdb/pages/page_header.h"
 
 namespace mdb {
 
 namespace {
 
-constexpr std::size_t kTablePageOffset = 4;
 constexpr std::size_t kRowPointerSize = 4;
 constexpr std::size_t kChildPointerSize = 4;
 
@@ -39,7 +39,7 @@ IndexNode ParseIndexNode(const ByteView& page, const Format& format) {
   if (kind != PageKind::kIndexNode && kind != PageKind::kIndexLeaf)
     page.Fail("the page is no index page");
   node.leaf = kind == PageKind::kIndexLeaf;
-  node.table_page = page.U32(kTablePageOffset);
+  node.table_page = page.U32(kOwnerOffset);
   node.prev = page.U32(format.index_prev_page);
   node.next = page.U32(format.index_next_page);
   node.tail = page.U32(format.index_tail_page);

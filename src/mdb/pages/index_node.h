@@ -17,6 +17,10 @@
 
 namespace mdb {
 
+// No real index tree is this deep; a walk that goes deeper meets a damaged
+// (looping) tree.
+inline constexpr int kMaxIndexDepth = 32;
+
 struct IndexEntry {
   std::vector<std::byte> key;  // the full key, shared prefix included
   RowPointer row;

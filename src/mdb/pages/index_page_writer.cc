@@ -4,33 +4,19 @@
 #include <string>
 
 #include "mdb/base/errors.h"
+#include "mdb/base/little_endian.h"
 #include "mdb/base/page_kind.h"
+#include "mdb/pages/page_header.h"
 
 namespace mdb {
 
 namespace {
 
-constexpr std::size_t kFreeSpaceOffset = 2;
-constexpr std::size_t kTablePageOffset = 4;
 // Access writes 1 into the byte after the kind, and 1 into the byte after
 // the prefix length of intermediate pages (0 on leaves).
 constexpr std::size_t kMarkerOffset = 1;
 constexpr std::uint8_t kMarker = 0x01;
 constexpr std::uint8_t kIntermediateFlag = 0x01;
-
-void PutU8(std::span<std::byte> page, std::size_t at, std::uint32_t value) {
-  page[at] = static_cast<std::byte>(value & 0xFF);
-}
-
-void PutU16(std::span<std::byte> page, std::size_t at, std::uint32_t value) {
-  PutU8(page, at, value);
-  PutU8(page, at + 1, value >> 8);
-}
-
-void PutU32(std::span<std::byte> page, std::size_t at, std::uint32_t value) {
-  PutU16(page, at, value);
-  PutU16(page, at + 2, value >> 16);
-}
 
 void AppendBigEndian(std::vector<std::byte>& out, std::uint32_t value, int bytes) {
   for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<std::byte>(value >> (8 * i)));
@@ -100,19 +86,19 @@ void PackIndexNode(const IndexNode& node, const Format& format, std::span<std::b
   if (page.size() != format.page_size) Refuse(node, "the buffer is not one page");
   if (node.prefix_length > PrefixLimit(format)) Refuse(node, "the shared prefix is too long");
   std::fill(page.begin(), page.end(), std::byte{0});
-  PutU8(page, 0,
-        static_cast<std::uint8_t>(node.leaf ? PageKind::kIndexLeaf : PageKind::kIndexNode));
-  PutU8(page, kMarkerOffset, kMarker);
-  PutU32(page, kTablePageOffset, node.table_page);
-  PutU32(page, format.index_prev_page, node.prev);
-  PutU32(page, format.index_next_page, node.next);
-  PutU32(page, format.index_tail_page, node.tail);
+  StoreU8(page, 0,
+          static_cast<std::uint8_t>(node.leaf ? PageKind::kIndexLeaf : PageKind::kIndexNode));
+  StoreU8(page, kMarkerOffset, kMarker);
+  StoreU32(page, kOwnerOffset, node.table_page);
+  StoreU32(page, format.index_prev_page, node.prev);
+  StoreU32(page, format.index_next_page, node.next);
+  StoreU32(page, format.index_tail_page, node.tail);
   if (format.index_prefix_length_size == 1)
-    PutU8(page, format.index_prefix_length, node.prefix_length);
+    StoreU8(page, format.index_prefix_length, node.prefix_length);
   else
-    PutU16(page, format.index_prefix_length, node.prefix_length);
-  PutU8(page, format.index_prefix_length + format.index_prefix_length_size,
-        node.leaf ? 0 : kIntermediateFlag);
+    StoreU16(page, format.index_prefix_length, node.prefix_length);
+  StoreU8(page, format.index_prefix_length + format.index_prefix_length_size,
+          node.leaf ? 0 : kIntermediateFlag);
 
   const std::size_t capacity = IndexEntryCapacity(format);
   const std::size_t first = format.index_first_entry();
@@ -128,7 +114,7 @@ void PackIndexNode(const IndexNode& node, const Format& format, std::span<std::b
     end += length;
     page[format.index_entry_mask + end / 8] |= static_cast<std::byte>(1u << (end % 8));
   }
-  PutU16(page, kFreeSpaceOffset, static_cast<std::uint32_t>(format.page_size - first - end));
+  StoreU16(page, kFreeSpaceOffset, static_cast<std::uint32_t>(format.page_size - first - end));
 }
 
 }  // namespace mdb

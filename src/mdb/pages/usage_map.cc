@@ -6,12 +6,24 @@
 #include "mdb/base/little_endian.h"
 #include "mdb/base/page_kind.h"
 #include "mdb/pages/data_page.h"
+#include "mdb/pages/page_allocator.h"
 
 namespace mdb {
-namespace {
 
-constexpr std::size_t kInlineHeader = 5;   // map type, first page
-constexpr std::size_t kMapPageHeader = 4;  // page type 0x05, 0x01, two zero bytes
+bool TestMapBit(std::span<const std::byte> bits, std::size_t index) {
+  return (static_cast<std::uint8_t>(bits[index / 8]) & (1u << (index % 8))) != 0;
+}
+
+void PutMapBit(std::span<std::byte> bits, std::size_t index, bool on) {
+  auto mask = std::byte(1u << (index % 8));
+  if (on) {
+    bits[index / 8] |= mask;
+  } else {
+    bits[index / 8] &= ~mask;
+  }
+}
+
+namespace {
 
 void AddBits(std::span<const std::byte> bitmap, std::uint64_t first_page, std::uint32_t page_count,
              std::vector<std::uint32_t>& pages) {
@@ -42,7 +54,7 @@ UsageMap ReadUsageMap(Pager& pager, RowPointer location, std::uint32_t referring
   if (kind == 0) {
     map.kind = UsageMapKind::kInline;
     std::uint32_t first = row.U32(1);
-    AddBits(row.Slice(kInlineHeader, row.size() - kInlineHeader), first, pager.page_count(),
+    AddBits(row.Slice(kInlineMapHeader, row.size() - kInlineMapHeader), first, pager.page_count(),
             map.pages);
   } else if (kind == 1) {
     map.kind = UsageMapKind::kReference;
@@ -71,26 +83,13 @@ std::span<std::byte> ModifyUsageMapRow(Pager& pager, RowPointer location) {
   ByteView page(buffer, Where{pager.file_name(), location.page});
   ExpectKind(page, PageKind::kData, "the data page holding a usage map");
   RowSlot slot = LocateRow(page, pager.format(), location.row);
-  if (slot.deleted || std::size_t{slot.end} - slot.start < kInlineHeader) {
+  if (slot.deleted || std::size_t{slot.end} - slot.start < kInlineMapHeader) {
     page.Fail("the usage map row is missing");
   }
   return std::span<std::byte>(buffer).subspan(slot.start, slot.end - slot.start);
 }
 
 namespace {
-
-bool TestBit(std::span<const std::byte> bits, std::size_t index) {
-  return (static_cast<std::uint8_t>(bits[index / 8]) & (1u << (index % 8))) != 0;
-}
-
-void PutBit(std::span<std::byte> bits, std::size_t index, bool on) {
-  auto mask = std::byte(1u << (index % 8));
-  if (on) {
-    bits[index / 8] |= mask;
-  } else {
-    bits[index / 8] &= ~mask;
-  }
-}
 
 // The bitmap of a usage-map page, pending for change.
 std::span<std::byte> ModifyMapPageBits(Pager& pager, std::uint32_t map_page) {
@@ -101,7 +100,7 @@ std::span<std::byte> ModifyMapPageBits(Pager& pager, std::uint32_t map_page) {
 }
 
 std::uint32_t NewMapPage(Pager& pager) {
-  std::uint32_t page = pager.Allocate();
+  std::uint32_t page = AllocatePage(pager);
   PageBuffer& buffer = pager.Modify(page);
   buffer[0] = std::byte{static_cast<std::uint8_t>(PageKind::kUsageMap)};
   buffer[1] = std::byte{0x01};
@@ -124,15 +123,15 @@ void PutReferenceBit(Pager& pager, std::span<std::byte> row, std::uint32_t page,
     map_page = NewMapPage(pager);
     StoreU32(row, at, map_page);
   }
-  PutBit(ModifyMapPageBits(pager, map_page), page % per_page, on);
+  PutMapBit(ModifyMapPageBits(pager, map_page), page % per_page, on);
 }
 
 std::vector<std::uint32_t> InlinePages(std::span<const std::byte> row) {
   std::vector<std::uint32_t> pages;
   const std::uint32_t first = LoadU32(row, 1);
-  auto bits = row.subspan(kInlineHeader);
+  auto bits = row.subspan(kInlineMapHeader);
   for (std::size_t i = 0; i < bits.size() * 8; ++i) {
-    if (TestBit(bits, i)) pages.push_back(first + static_cast<std::uint32_t>(i));
+    if (TestMapBit(bits, i)) pages.push_back(first + static_cast<std::uint32_t>(i));
   }
   return pages;
 }
@@ -141,7 +140,7 @@ void RewriteInline(std::span<std::byte> row, std::uint32_t first,
                    const std::vector<std::uint32_t>& pages) {
   std::fill(row.begin() + 1, row.end(), std::byte{0});
   StoreU32(row, 1, first);
-  for (std::uint32_t p : pages) PutBit(row.subspan(kInlineHeader), p - first, true);
+  for (std::uint32_t p : pages) PutMapBit(row.subspan(kInlineMapHeader), p - first, true);
 }
 
 void PromoteToReference(Pager& pager, std::span<std::byte> row,
@@ -153,9 +152,9 @@ void PromoteToReference(Pager& pager, std::span<std::byte> row,
 
 void AddInline(Pager& pager, std::span<std::byte> row, std::uint32_t page) {
   const std::uint32_t first = LoadU32(row, 1);
-  const std::size_t capacity = (row.size() - kInlineHeader) * 8;
+  const std::size_t capacity = (row.size() - kInlineMapHeader) * 8;
   if (page >= first && page - first < capacity) {
-    PutBit(row.subspan(kInlineHeader), page - first, true);
+    PutMapBit(row.subspan(kInlineMapHeader), page - first, true);
     return;
   }
   std::vector<std::uint32_t> pages = InlinePages(row);
@@ -190,8 +189,8 @@ void RemoveFromUsageMap(Pager& pager, RowPointer location, std::uint32_t page) {
   switch (static_cast<std::uint8_t>(row[0])) {
     case 0: {
       const std::uint32_t first = LoadU32(row, 1);
-      if (page >= first && page - first < (row.size() - kInlineHeader) * 8) {
-        PutBit(row.subspan(kInlineHeader), page - first, false);
+      if (page >= first && page - first < (row.size() - kInlineMapHeader) * 8) {
+        PutMapBit(row.subspan(kInlineMapHeader), page - first, false);
       }
       return;
     }

@@ -15,6 +15,11 @@ namespace mdb {
 
 enum class UsageMapKind : std::uint8_t { kInline = 0, kReference = 1 };
 
+// An inline map row starts with its kind and first page, then the bitmap.
+inline constexpr std::size_t kInlineMapHeader = 5;
+// A usage-map page starts with its kind (0x05), 0x01 and two zero bytes.
+inline constexpr std::size_t kMapPageHeader = 4;
+
 struct UsageMap {
   UsageMapKind kind = UsageMapKind::kInline;
   RowPointer location;
@@ -34,6 +39,10 @@ void RemoveFromUsageMap(Pager& pager, RowPointer location, std::uint32_t page);
 // The bytes of the map row at `location` in its pending page, for editing
 // in place (its length never changes).
 std::span<std::byte> ModifyUsageMapRow(Pager& pager, RowPointer location);
+
+// Bit `index` of a map's bitmap: bit index % 8 of byte index / 8.
+bool TestMapBit(std::span<const std::byte> bits, std::size_t index);
+void PutMapBit(std::span<std::byte> bits, std::size_t index, bool on);
 
 // Pages one usage-map page of a reference map covers.
 std::uint32_t PagesPerUsageMapPage(const Format& format);

@@ -3,23 +3,22 @@
 #include "mdb/base/little_endian.h"
 #include "mdb/base/page_kind.h"
 #include "mdb/pages/data_page.h"
+#include "mdb/pages/page_allocator.h"
+#include "mdb/pages/page_header.h"
+#include "mdb/pages/usage_map.h"
 
 namespace mdb {
 namespace {
 
-constexpr std::size_t kInlineHeader = 5;  // map type, first page
-constexpr std::size_t kFreeSpaceOffset = 2;
-constexpr std::size_t kOwnerOffset = 4;
-
 std::size_t RowSize(const Format& format) {
-  return kInlineHeader + format.usage_map_inline_bytes;
+  return kInlineMapHeader + format.usage_map_inline_bytes;
 }
 
 }  // namespace
 
 void UsageMapRows::StartPage() {
   const Format& format = pager_.format();
-  const std::uint32_t page = pager_.Allocate();
+  const std::uint32_t page = AllocatePage(pager_);
   std::span<std::byte> bytes(pager_.Modify(page));
   StoreU8(bytes, 0, static_cast<std::uint8_t>(PageKind::kData));
   StoreU8(bytes, 1, 0x01);

@@ -13,7 +13,7 @@ constexpr std::uint32_t kSystemFlags = 0x80000002;
 
 ObjectKind KindFromType(std::int16_t type) {
   switch (type & 0x7FFF) {
-    case 1:
+    case kTableObjectType:
       return ObjectKind::kTable;
     case 4:
       return ObjectKind::kLinkedOdbcTable;
@@ -82,7 +82,8 @@ std::vector<CatalogEntry> ReadCatalog(Pager& pager, const TextCodec& text) {
     e.flags = static_cast<std::uint32_t>(Get<std::int32_t>(row, flags).value_or(0));
     e.kind = KindFromType(e.type);
     e.system = (e.flags & kSystemFlags) != 0 || e.name.starts_with("MSys");
-    if (e.kind == ObjectKind::kTable) e.table_page = static_cast<std::uint32_t>(e.id) & 0x00FFFFFF;
+    if (e.kind == ObjectKind::kTable)
+      e.table_page = static_cast<std::uint32_t>(e.id) & kObjectIdPageMask;
     e.linked_database = GetText(row, database);
     e.foreign_name = GetText(row, foreign);
     entries.push_back(std::move(e));

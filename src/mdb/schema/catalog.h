@@ -14,6 +14,14 @@ namespace mdb {
 
 inline constexpr std::uint32_t kCatalogPage = 2;
 
+// Object types of catalog rows this engine writes or looks for.
+inline constexpr std::int16_t kTableObjectType = 1;
+inline constexpr std::int16_t kContainerObjectType = 3;
+// The Id of the root of all containers, and the ParentId Jet gives them.
+inline constexpr std::int32_t kContainersRootId = 0x0F000000;
+// A local table's Id holds the page of its definition in its low 24 bits.
+inline constexpr std::uint32_t kObjectIdPageMask = 0x00FFFFFF;
+
 enum class ObjectKind { kTable, kLinkedTable, kLinkedOdbcTable, kQuery, kOther };
 
 struct CatalogEntry {

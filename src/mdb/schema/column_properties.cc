@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "mdb/schema/catalog.h"
+#include "mdb/schema/property_map_layout.h"
 #include "mdb/table/record.h"
 #include "mdb/table/table_scan.h"
 #include "platform/error.h"
@@ -12,12 +13,7 @@
 namespace mdb {
 namespace {
 
-constexpr std::size_t kMagicSize = 4;
-constexpr std::size_t kChunkHeader = 6;  // length, type
-constexpr std::uint16_t kNamesChunk = 0x80;
-constexpr std::uint16_t kColumnChunk = 0x01;
 constexpr std::size_t kEntryHeader = 8;  // length, DDL flag, type, name index, value length
-constexpr std::uint32_t kPageOfId = 0x00FFFFFF;
 
 // Little-endian reads that report whether the bytes are there.
 class Reader {
@@ -92,17 +88,18 @@ void ApplyColumnChunk(const Reader& r, std::size_t at, std::size_t end,
 void ApplyColumnProperties(std::span<const std::byte> blob, const TextCodec& text,
                            TableDefinition& table) {
   Reader r(blob);
-  if (!r.Has(0, kMagicSize)) return;
+  if (!r.Has(0, kPropertyMapMagicSize)) return;
   const std::uint32_t magic = r.U(0, 4);
   if (magic != 0x0032524D /* MR2 */ && magic != 0x00444B4B /* KKD */) return;
   std::vector<std::string> names;
-  for (std::size_t at = kMagicSize; r.Has(at, kChunkHeader);) {
+  for (std::size_t at = kPropertyMapMagicSize; r.Has(at, kPropertyChunkHeaderSize);) {
     const std::size_t length = r.U(at, 4);
     const std::uint16_t type = static_cast<std::uint16_t>(r.U(at + 4, 2));
-    if (length < kChunkHeader || !r.Has(at, length)) return;
+    if (length < kPropertyChunkHeaderSize || !r.Has(at, length)) return;
     const std::size_t end = at + length;
-    if (type == kNamesChunk) names = ReadNames(r, at + kChunkHeader, end, text);
-    if (type == kColumnChunk) ApplyColumnChunk(r, at + kChunkHeader, end, names, text, table);
+    if (type == kPropertyNamesChunk) names = ReadNames(r, at + kPropertyChunkHeaderSize, end, text);
+    if (type == kPropertyBlockChunk)
+      ApplyColumnChunk(r, at + kPropertyChunkHeaderSize, end, names, text, table);
     at = end;
   }
 }
@@ -123,7 +120,7 @@ void ReadColumnProperties(Pager& pager, const TextCodec& text, TableDefinition& 
     };
     const auto id_value = field(*id);
     const auto* number = std::get_if<std::int32_t>(&id_value);
-    if (!number || (static_cast<std::uint32_t>(*number) & kPageOfId) != table.page) return;
+    if (!number || (static_cast<std::uint32_t>(*number) & kObjectIdPageMask) != table.page) return;
     if (type) {
       const auto kind = field(*type);
       if (kind != Value{std::int16_t{1}}) return;  // only a local table's row

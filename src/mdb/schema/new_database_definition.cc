@@ -4,6 +4,9 @@
 #include <string>
 
 #include "mdb/base/errors.h"
+#include "mdb/keys/index_key.h"
+#include "mdb/pages/header_writer.h"
+#include "mdb/table/table_layout.h"
 
 namespace mdb::new_database {
 namespace {
@@ -12,9 +15,6 @@ namespace {
 // descriptor of the tables it creates: Jet 4 the sort order (1033) where
 // Decimal columns keep precision and scale, Jet 3 the code page (1252)
 // there, with the sort order and a constant word before it.
-constexpr std::uint16_t kGeneralSortOrder = 1033;
-constexpr std::uint16_t kWindows1252 = 1252;
-constexpr std::uint16_t kJet3SortWord = 1;
 
 ColumnDefinition MakeColumn(const SystemColumn& c, const Format& format) {
   ColumnDefinition column;
@@ -27,12 +27,12 @@ ColumnDefinition MakeColumn(const SystemColumn& c, const Format& format) {
   column.fixed_offset = c.fixed_offset;
   column.length = c.length;
   column.flags = c.flags;
-  std::uint16_t misc = format.jet4() ? kGeneralSortOrder : kWindows1252;
+  std::uint16_t misc = format.jet4() ? index_key::kGeneralSortOrder : kNewDatabaseCodePage;
   column.precision = static_cast<std::uint8_t>(misc & 0xFF);
   column.scale = static_cast<std::uint8_t>(misc >> 8);
   if (!format.jet4()) {
-    column.sort_word = kJet3SortWord;
-    column.sort_order = kGeneralSortOrder;
+    column.sort_word = kNewDatabaseSortWord;
+    column.sort_order = index_key::kGeneralSortOrder;
   }
   return column;
 }

@@ -10,8 +10,6 @@
 
 namespace mdb::new_database {
 
-inline constexpr std::uint8_t kSystemTableType = 0x53;
-
 TableDefinition SystemTableDefinition(const SystemTable& table, const Format& format);
 
 }  // namespace mdb::new_database

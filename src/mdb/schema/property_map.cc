@@ -4,6 +4,7 @@
 #include <string>
 
 #include "mdb/base/little_endian.h"
+#include "mdb/schema/property_map_layout.h"
 #include "mdb/table/table_definition_writer.h"
 #include "mdb/table/table_layout.h"
 #include "mdb/text/text_codec.h"
@@ -12,17 +13,14 @@
 namespace mdb {
 namespace {
 
-constexpr std::size_t kMagicSize = 4;
-constexpr std::size_t kChunkHeader = 6;     // length, type
 constexpr std::size_t kNamePartHeader = 6;  // length of the name part, name length
-constexpr std::uint16_t kNamesChunk = 0x80;
 
 std::uint16_t LoadU16(std::span<const std::byte> b, std::size_t at) {
   return static_cast<std::uint16_t>(std::uint16_t(b[at]) | (std::uint16_t(b[at + 1]) << 8));
 }
 
 bool IsPropertyMap(std::span<const std::byte> blob, const Format& format) {
-  if (blob.size() < kMagicSize) return false;
+  if (blob.size() < kPropertyMapMagicSize) return false;
   const std::string_view magic =
       format.jet4() ? std::string_view("MR2\0", 4) : std::string_view("KKD\0", 4);
   return std::equal(magic.begin(), magic.end(), blob.begin(),
@@ -35,7 +33,6 @@ std::string DecodeBlockName(std::span<const std::byte> bytes, const Format& form
       std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
-constexpr std::uint16_t kColumnBlock = 0x01;
 constexpr std::uint8_t kDdl = 0x01;
 constexpr std::uint8_t kYesNoType = 0x01;
 constexpr std::uint8_t kYes = 0x01;
@@ -43,7 +40,7 @@ constexpr std::uint8_t kYes = 0x01;
 // A chunk: its length (header included), type and body.
 void AppendChunk(std::vector<std::byte>& out, std::uint16_t type,
                  const std::vector<std::byte>& body) {
-  AppendU32(out, static_cast<std::uint32_t>(kChunkHeader + body.size()));
+  AppendU32(out, static_cast<std::uint32_t>(kPropertyChunkHeaderSize + body.size()));
   AppendU16(out, type);
   out.insert(out.end(), body.begin(), body.end());
 }
@@ -100,8 +97,8 @@ std::vector<std::byte> NewTableProperties(const TableDesign& spec, const Format&
     AppendU16(names_chunk, static_cast<std::uint16_t>(encoded.size()));
     names_chunk.insert(names_chunk.end(), encoded.begin(), encoded.end());
   }
-  AppendChunk(out, kNamesChunk, names_chunk);
-  for (const std::vector<std::byte>& block : blocks) AppendChunk(out, kColumnBlock, block);
+  AppendChunk(out, kPropertyNamesChunk, names_chunk);
+  for (const std::vector<std::byte>& block : blocks) AppendChunk(out, kPropertyBlockChunk, block);
   return out;
 }
 
@@ -110,15 +107,15 @@ std::optional<std::vector<std::byte>> RenamePropertyBlock(std::span<const std::b
                                                           std::string_view from,
                                                           std::string_view to) {
   if (!IsPropertyMap(blob, format)) return std::nullopt;
-  for (std::size_t at = kMagicSize; at + kChunkHeader <= blob.size();) {
+  for (std::size_t at = kPropertyMapMagicSize; at + kPropertyChunkHeaderSize <= blob.size();) {
     const std::uint32_t length = LoadU32(blob, at);
-    if (length < kChunkHeader || length > blob.size() - at) return std::nullopt;
+    if (length < kPropertyChunkHeaderSize || length > blob.size() - at) return std::nullopt;
     const std::uint16_t type = LoadU16(blob, at + 4);
-    const std::size_t body = at + kChunkHeader;
-    if (type != kNamesChunk && length >= kChunkHeader + kNamePartHeader) {
+    const std::size_t body = at + kPropertyChunkHeaderSize;
+    if (type != kPropertyNamesChunk && length >= kPropertyChunkHeaderSize + kNamePartHeader) {
       const std::uint32_t part = LoadU32(blob, body);
       const std::uint16_t name_length = LoadU16(blob, body + 4);
-      if (part == kNamePartHeader + name_length && part <= length - kChunkHeader) {
+      if (part == kNamePartHeader + name_length && part <= length - kPropertyChunkHeaderSize) {
         const auto name = blob.subspan(body + kNamePartHeader, name_length);
         if (FoldName(DecodeBlockName(name, format)) == FoldName(from)) {
           const std::vector<std::byte> new_name = EncodeName(format, to);

@@ -11,10 +11,6 @@
 namespace mdb {
 namespace {
 
-constexpr std::uint32_t kKindMask = 0xC0000000;
-constexpr std::uint32_t kInline = 0x80000000;
-constexpr std::uint32_t kSingleRow = 0x40000000;
-
 ByteView LongValueRow(Pager& pager, RowPointer at, std::uint32_t referrer, PageRef& keep) {
   keep = pager.Read(at.page, referrer);
   ByteView page = pager.View(keep, at.page);
@@ -29,23 +25,24 @@ ByteView LongValueRow(Pager& pager, RowPointer at, std::uint32_t referrer, PageR
 std::vector<std::byte> ReadLongValue(Pager& pager, const ByteView& reference,
                                      std::uint32_t referring_page) {
   std::uint32_t word = reference.U32(0);
-  std::uint32_t length = word & ~kKindMask;
-  std::uint32_t kind = word & kKindMask;
-  if (kind == kInline) {
+  std::uint32_t length = word & ~kLongValueKindMask;
+  std::uint32_t kind = word & kLongValueKindMask;
+  if (kind == kLongValueInline) {
     if (reference.size() - kLongValueReferenceSize < length) {
       reference.Fail("an inline long value is longer than its row");
     }
     auto data = reference.Slice(kLongValueReferenceSize, length);
     return {data.begin(), data.end()};
   }
-  if (kind != kSingleRow && kind != 0) reference.Fail("a long value has an unknown storage kind");
+  if (kind != kLongValueSingleRow && kind != 0)
+    reference.Fail("a long value has an unknown storage kind");
   if (length > std::uint64_t{pager.page_count()} * pager.format().page_size) {
     reference.Fail("a long value claims " + std::to_string(length) +
                    " bytes, more than the file holds");
   }
   RowPointer at = ReadStoredRowPointer(reference, 4);
   PageRef keep;
-  if (kind == kSingleRow) {
+  if (kind == kLongValueSingleRow) {
     ByteView row = LongValueRow(pager, at, referring_page, keep);
     if (row.size() < length) row.Fail("a long value is shorter than its reference says");
     auto data = row.Slice(0, length);

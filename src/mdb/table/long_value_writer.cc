@@ -4,23 +4,18 @@
 #include <set>
 
 #include "mdb/base/errors.h"
+#include "mdb/base/little_endian.h"
 #include "mdb/base/row_pointer.h"
 #include "mdb/pages/data_page.h"
 #include "mdb/pages/data_page_writer.h"
+#include "mdb/pages/page_allocator.h"
 #include "mdb/pages/usage_map.h"
 #include "mdb/table/long_value.h"
 
 namespace mdb {
 namespace {
 
-constexpr std::uint32_t kInline = 0x80000000;
-constexpr std::uint32_t kSingleRow = 0x40000000;
-constexpr std::uint32_t kKindMask = 0xC0000000;
 constexpr std::size_t kNextPointerSize = 4;
-
-void PutU32(std::vector<std::byte>& out, std::size_t at, std::uint32_t v) {
-  for (std::size_t i = 0; i < 4; ++i) out[at + i] = static_cast<std::byte>(v >> (8 * i));
-}
 
 void PutPointer(std::vector<std::byte>& out, std::size_t at, RowPointer p) {
   out[at] = static_cast<std::byte>(p.row);
@@ -29,7 +24,7 @@ void PutPointer(std::vector<std::byte>& out, std::size_t at, RowPointer p) {
 
 std::vector<std::byte> Reference(std::uint32_t word, RowPointer at) {
   std::vector<std::byte> ref(kLongValueReferenceSize);
-  PutU32(ref, 0, word);
+  StoreU32(ref, 0, word);
   PutPointer(ref, 4, at);
   return ref;
 }
@@ -49,7 +44,7 @@ std::size_t PageCapacity(const Format& format) {
 }
 
 std::uint32_t NewLongValuePage(Pager& pager, const LongValueMaps& maps) {
-  std::uint32_t page = pager.Allocate();
+  std::uint32_t page = AllocatePage(pager);
   AddToUsageMap(pager, maps.owned_pages, page);
   return page;
 }
@@ -116,7 +111,7 @@ void FreeRow(Pager& pager, const LongValueMaps& maps, RowPointer at, std::uint32
   RemoveFromUsageMap(pager, maps.owned_pages, at.page);
   if (maps.free_space_pages != RowPointer{})
     RemoveFromUsageMap(pager, maps.free_space_pages, at.page);
-  pager.Release(at.page);
+  ReleasePage(pager, at.page);
 }
 
 }  // namespace
@@ -126,7 +121,8 @@ std::size_t MaxInlineLongValue(const Format& format) {
 }
 
 std::vector<std::byte> InlineLongValue(std::span<const std::byte> data) {
-  std::vector<std::byte> ref = Reference(kInline | static_cast<std::uint32_t>(data.size()), {});
+  std::vector<std::byte> ref =
+      Reference(kLongValueInline | static_cast<std::uint32_t>(data.size()), {});
   ref.insert(ref.end(), data.begin(), data.end());
   return ref;
 }
@@ -137,7 +133,7 @@ std::vector<std::byte> StoreLongValue(Pager& pager, const TableDefinition& table
   const LongValueMaps& maps = MapsOf(pager, table, column);
   const auto length = static_cast<std::uint32_t>(data.size());
   if (data.size() <= PageCapacity(pager.format())) {
-    return Reference(kSingleRow | length, StoreSingleRow(pager, table, maps, data));
+    return Reference(kLongValueSingleRow | length, StoreSingleRow(pager, table, maps, data));
   }
   return Reference(length, StoreChain(pager, maps, data));
 }
@@ -146,11 +142,11 @@ void FreeLongValue(Pager& pager, const TableDefinition& table, const ColumnDefin
                    const ByteView& reference) {
   if (reference.size() < kLongValueReferenceSize) return;
   const std::uint32_t word = reference.U32(0);
-  const std::uint32_t kind = word & kKindMask;
-  if (kind == kInline || (word & ~kKindMask) == 0) return;
+  const std::uint32_t kind = word & kLongValueKindMask;
+  if (kind == kLongValueInline || (word & ~kLongValueKindMask) == 0) return;
   const LongValueMaps& maps = MapsOf(pager, table, column);
   RowPointer at = ReadStoredRowPointer(reference, 4);
-  if (kind == kSingleRow) {
+  if (kind == kLongValueSingleRow) {
     FreeRow(pager, maps, at, table.page);
     return;
   }
@@ -158,7 +154,7 @@ void FreeLongValue(Pager& pager, const TableDefinition& table, const ColumnDefin
   // the length says where it ends.
   std::set<RowPointer> seen;
   std::uint32_t referrer = table.page;
-  std::size_t remaining = word & ~kKindMask;
+  std::size_t remaining = word & ~kLongValueKindMask;
   while (remaining > 0) {
     if (at.page == 0)
       ThrowCorrupt(Where{pager.file_name(), referrer}, "a long-value chain ends early");

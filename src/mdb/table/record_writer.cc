@@ -4,6 +4,7 @@
 #include <string>
 
 #include "mdb/base/errors.h"
+#include "mdb/base/little_endian.h"
 #include "mdb/table/record.h"
 
 namespace mdb {
@@ -11,11 +12,6 @@ namespace {
 
 constexpr std::size_t kJet3Segment = 256;
 constexpr std::uint8_t kUnusedJump = 0xFF;
-
-void PutU16(std::vector<std::byte>& row, std::size_t at, std::size_t v) {
-  row[at] = static_cast<std::byte>(v & 0xFF);
-  row[at + 1] = static_cast<std::byte>((v >> 8) & 0xFF);
-}
 
 bool IsVariable(const ColumnDefinition& column) {
   return column.type != ColumnType::kBoolean && !column.fixed();
@@ -95,8 +91,8 @@ void AppendJet4Trailer(std::vector<std::byte>& row, const std::vector<std::size_
   const std::size_t count = offsets.size() - 1;
   const std::size_t at = row.size();
   row.resize(at + offsets.size() * 2 + 2);
-  for (std::size_t i = 0; i < offsets.size(); ++i) PutU16(row, at + (count - i) * 2, offsets[i]);
-  PutU16(row, at + offsets.size() * 2, count);
+  for (std::size_t i = 0; i < offsets.size(); ++i) StoreU16(row, at + (count - i) * 2, offsets[i]);
+  StoreU16(row, at + offsets.size() * 2, count);
 }
 
 }  // namespace
@@ -116,7 +112,7 @@ std::vector<std::byte> EncodeRecord(const TableDefinition& table, const Format& 
   const std::size_t column_count = StoredColumnCount(table);
   std::vector<std::byte> row(header + FixedAreaSize(table));
   if (format.jet4()) {
-    PutU16(row, 0, column_count);
+    StoreU16(row, 0, column_count);
   } else {
     row[0] = static_cast<std::byte>(column_count);
   }

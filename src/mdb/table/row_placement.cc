@@ -6,6 +6,7 @@
 #include "mdb/base/page_kind.h"
 #include "mdb/pages/data_page.h"
 #include "mdb/pages/data_page_writer.h"
+#include "mdb/pages/page_allocator.h"
 #include "mdb/pages/usage_map.h"
 #include "mdb/table/record_writer.h"
 
@@ -75,7 +76,7 @@ RowPointer PlaceRow(Pager& pager, const TableDefinition& table, std::span<const 
     }
     if (HasFreeSpaceMap(table)) RemoveFromUsageMap(pager, table.free_space_pages, page);
   }
-  std::uint32_t page = pager.Allocate();
+  std::uint32_t page = AllocatePage(pager);
   AddToUsageMap(pager, table.owned_pages, page);
   if (HasFreeSpaceMap(table)) AddToUsageMap(pager, table.free_space_pages, page);
   DataPageRows rows(pager.format(), table.page);

@@ -1,15 +1,12 @@
 #include "mdb/table/table_counters.h"
 
+#include "mdb/base/little_endian.h"
 #include "mdb/table/table_definition_writer.h"
 
 namespace mdb {
 namespace {
 
 constexpr std::size_t kIndexCountOffset = 4;  // within each per-index entry
-
-void PutU32(PageBuffer& page, std::size_t at, std::uint32_t v) {
-  for (std::size_t i = 0; i < 4; ++i) page[at + i] = static_cast<std::byte>(v >> (8 * i));
-}
 
 }  // namespace
 
@@ -22,11 +19,11 @@ void WriteTableCounters(Pager& pager, TableDefinition& table) {
     return;
   }
   PageBuffer& page = pager.Modify(table.page);
-  PutU32(page, format.tdef_row_count, table.row_count);
-  PutU32(page, format.tdef_autonumber, table.next_autonumber);
+  StoreU32(page, format.tdef_row_count, table.row_count);
+  StoreU32(page, format.tdef_autonumber, table.next_autonumber);
   for (std::size_t i = 0; i < table.physical_indexes.size(); ++i) {
-    PutU32(page, format.tdef_header_size + i * format.tdef_index_count_entry + kIndexCountOffset,
-           table.physical_indexes[i].entry_count);
+    StoreU32(page, format.tdef_header_size + i * format.tdef_index_count_entry + kIndexCountOffset,
+             table.physical_indexes[i].entry_count);
   }
 }
 

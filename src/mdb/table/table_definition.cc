@@ -5,20 +5,14 @@
 #include <string>
 
 #include "mdb/base/page_kind.h"
+#include "mdb/table/definition_page_layout.h"
 
 namespace mdb {
 namespace {
 
-constexpr std::size_t kPageHeaderSize = 8;  // kind, 1, id/free space, next page
-constexpr std::size_t kIndexColumnSlots = 10;
-constexpr std::uint16_t kNoColumn = 0xFFFF;
 constexpr std::size_t kMaxTableDefinitionPages = 64;
 constexpr std::size_t kMaxIndexes = 1000;
 // Column-descriptor fields the format constants do not name.
-constexpr std::size_t kJet3SortWord = 7;
-constexpr std::size_t kJet3SortOrder = 9;
-constexpr std::size_t kJet4SortVersion = 13;
-constexpr std::size_t kDefinitionLength = 8;         // bytes of the whole definition
 constexpr std::size_t kLongValueMapsEntrySize = 10;  // column number, two row pointers
 
 // The table-definition pages joined into one buffer: the first page whole,
@@ -38,7 +32,7 @@ std::vector<std::byte> JoinPages(Pager& pager, std::uint32_t first,
     ByteView view = pager.View(buffer, page);
     ExpectKind(view, PageKind::kTableDefinition, "a table-definition page");
     chain.push_back(page);
-    auto from = joined.empty() ? buffer->begin() : buffer->begin() + kPageHeaderSize;
+    auto from = joined.empty() ? buffer->begin() : buffer->begin() + kDefinitionPageHeaderSize;
     joined.insert(joined.end(), from, buffer->end());
     referrer = page;
     page = view.U32(4);
@@ -71,10 +65,10 @@ ColumnDefinition ReadColumn(const ByteView& def, const Format& format, std::size
   c.fixed_offset = def.U16(at + format.column_fixed_offset);
   c.length = def.U16(at + format.column_length);
   if (format.jet4()) {
-    c.sort_version = def.U16(at + kJet4SortVersion);
+    c.sort_version = def.U16(at + kColumnJet4SortVersionOffset);
   } else {
-    c.sort_word = def.U16(at + kJet3SortWord);
-    c.sort_order = def.U16(at + kJet3SortOrder);
+    c.sort_word = def.U16(at + kColumnJet3SortWordOffset);
+    c.sort_order = def.U16(at + kColumnJet3SortOrderOffset);
   }
   return c;
 }
@@ -135,7 +129,7 @@ void ReadLogicalIndexes(const ByteView& def, const Format& format, const TextCod
 // The Memo/OLE column usage maps after the index names, up to the 0xFFFF
 // that ends the definition (older definitions may end without it).
 void ReadLongValueMaps(const ByteView& def, std::size_t pos, TableDefinition& table) {
-  const std::size_t end = std::min<std::size_t>(def.size(), def.U32(kDefinitionLength));
+  const std::size_t end = std::min<std::size_t>(def.size(), def.U32(kDefinitionLengthOffset));
   while (pos + kLongValueMapsEntrySize <= end && def.U16(pos) != kNoColumn &&
          table.long_value_maps.size() < table.columns.size()) {
     table.long_value_maps.push_back(

@@ -103,12 +103,16 @@ struct LongValueMaps {
   RowPointer free_space_pages;
 };
 
+// The kinds of table a definition declares.
+inline constexpr std::uint8_t kUserTableType = 0x4E;
+inline constexpr std::uint8_t kSystemTableType = 0x53;
+
 struct TableDefinition {
   std::uint32_t page = 0;            // first table-definition page
   std::vector<std::uint32_t> pages;  // the chain, first page first
   std::uint32_t row_count = 0;
   std::uint32_t next_autonumber = 0;
-  std::uint8_t table_type = 0;  // 0x4E user table, 0x53 system table
+  std::uint8_t table_type = 0;  // kUserTableType or kSystemTableType
   std::uint16_t max_columns = 0;
   std::uint16_t var_column_count = 0;
   std::vector<ColumnDefinition> columns;  // in stored (display) order

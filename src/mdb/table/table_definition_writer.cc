@@ -5,27 +5,21 @@
 
 #include "mdb/base/errors.h"
 #include "mdb/base/page_kind.h"
+#include "mdb/pages/page_allocator.h"
+#include "mdb/pages/page_header.h"
+#include "mdb/table/definition_page_layout.h"
 #include "platform/error.h"
 #include "platform/windows1252.h"
 
 namespace mdb {
 namespace {
 
-constexpr std::size_t kPageHeaderSize = 8;
-constexpr std::size_t kNextPageOffset = 4;
-constexpr std::size_t kFreeSpaceOffset = 2;
-constexpr std::size_t kDefinitionLengthOffset = 8;
-constexpr std::size_t kIndexColumnSlots = 10;
-constexpr std::uint16_t kNoColumn = 0xFFFF;
 // Constant marks Jet 4 writes into every definition, column and index entry.
 constexpr std::uint32_t kJet4TableMark = 0x0659;
 constexpr std::uint32_t kJet4IndexMark = 0x0783;
 constexpr std::size_t kJet4TableMarkOffset = 12;
 // Jet 4 sets this byte of every definition; autonumbering needs it.
 constexpr std::size_t kJet4AutonumberFlagOffset = 24;
-constexpr std::size_t kJet3SortWord = 7;
-constexpr std::size_t kJet3SortOrder = 9;
-constexpr std::size_t kJet4SortVersion = 13;
 
 // Little-endian writes at fixed offsets into a growing buffer.
 class Layout {
@@ -131,11 +125,11 @@ void PutColumn(Layout& out, std::size_t at, const ColumnDefinition& c, const For
   out.U8(at, c.type_code);
   if (format.jet4()) {
     out.U32(at + 1, kJet4TableMark);
-    out.U16(at + kJet4SortVersion, c.sort_version);
+    out.U16(at + kColumnJet4SortVersionOffset, c.sort_version);
     out.U8(at + format.column_ext_flags, c.ext_flags);
   } else {
-    out.U16(at + kJet3SortWord, c.sort_word);
-    out.U16(at + kJet3SortOrder, c.sort_order);
+    out.U16(at + kColumnJet3SortWordOffset, c.sort_word);
+    out.U16(at + kColumnJet3SortOrderOffset, c.sort_order);
   }
   out.U16(at + format.column_number, c.number);
   out.U16(at + format.column_var_index, c.var_index);
@@ -251,7 +245,7 @@ std::vector<std::byte> EncodeTableDefinition(const TableDefinition& table, const
 std::size_t TableDefinitionPageCount(std::size_t encoded_size, const Format& format) {
   if (encoded_size <= format.page_size) return 1;
   std::size_t rest = encoded_size - format.page_size;
-  std::size_t per_page = format.page_size - kPageHeaderSize;
+  std::size_t per_page = format.page_size - kDefinitionPageHeaderSize;
   return 1 + (rest + per_page - 1) / per_page;
 }
 
@@ -263,7 +257,7 @@ std::vector<PageBuffer> SplitTableDefinition(std::span<const std::byte> encoded,
   for (std::size_t i = 0; i < pages.size(); ++i) {
     PageBuffer page(format.page_size);
     Layout layout(page);
-    std::size_t start = i == 0 ? 0 : kPageHeaderSize;
+    std::size_t start = i == 0 ? 0 : kDefinitionPageHeaderSize;
     std::size_t take = std::min(encoded.size() - from, format.page_size - start);
     layout.Bytes(start, encoded.subspan(from, take));
     from += take;
@@ -275,12 +269,13 @@ std::vector<PageBuffer> SplitTableDefinition(std::span<const std::byte> encoded,
         layout.U8(3, 'C');
       }
     }
-    layout.U32(kNextPageOffset, i + 1 < pages.size() ? pages[i + 1] : 0);
+    layout.U32(kNextDefinitionPageOffset, i + 1 < pages.size() ? pages[i + 1] : 0);
     if (format.jet4()) {
       std::size_t used = start + take;
       std::size_t free = format.page_size - used;
-      layout.U16(kFreeSpaceOffset,
-                 static_cast<std::uint16_t>(free > kPageHeaderSize ? free - kPageHeaderSize : 0));
+      layout.U16(kFreeSpaceOffset, static_cast<std::uint16_t>(free > kDefinitionPageHeaderSize
+                                                                  ? free - kDefinitionPageHeaderSize
+                                                                  : 0));
     }
     out.push_back(std::move(page));
   }
@@ -293,9 +288,9 @@ void WriteTableDefinition(Pager& pager, TableDefinition& table) {
   std::size_t needed = TableDefinitionPageCount(encoded.size(), format);
   std::vector<std::uint32_t> pages = table.pages;
   if (pages.empty() || pages.front() != table.page) pages = {table.page};
-  while (pages.size() < needed) pages.push_back(pager.Allocate());
+  while (pages.size() < needed) pages.push_back(AllocatePage(pager));
   while (pages.size() > needed) {
-    pager.Release(pages.back());
+    ReleasePage(pager, pages.back());
     pages.pop_back();
   }
   std::vector<PageBuffer> buffers = SplitTableDefinition(encoded, pages, format);

@@ -14,20 +14,22 @@
 #include <string_view>
 
 #include "mdb/base/format.h"
+#include "mdb/keys/index_key.h"
+#include "mdb/pages/header_writer.h"
 #include "mdb/table/table_definition.h"
 #include "mdb/table/table_design.h"
 
 namespace mdb {
 
-inline constexpr std::uint8_t kUserTableType = 0x4E;
-
 // What Jet copies into every column descriptor of a database: the sort
 // order and code page, and (Jet 3) a per-database word or (Jet 4) the sort
-// version, which the columns of its catalog show.
+// version, which the columns of its catalog show. The defaults are those of
+// a database Jet creates.
+inline constexpr std::uint16_t kNewDatabaseSortWord = 1;
 struct ColumnLocale {
-  std::uint16_t sort_order = 1033;
-  std::uint16_t code_page = 1252;
-  std::uint16_t sort_word = 1;
+  std::uint16_t sort_order = index_key::kGeneralSortOrder;
+  std::uint16_t code_page = kNewDatabaseCodePage;
+  std::uint16_t sort_word = kNewDatabaseSortWord;
   std::uint16_t sort_version = 0;
 };
 

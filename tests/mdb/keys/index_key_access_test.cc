@@ -18,9 +18,8 @@
 
 namespace {
 
-using mdb::index_key::KeyColumnType;
+using mdb::ColumnType;
 using mdb::index_key::KeyPart;
-using mdb::index_key::KeyValue;
 using testsupport::AccessIndexCase;
 using testsupport::KeyBytes;
 
@@ -61,9 +60,10 @@ double ParseDate(const std::string& text) {
   return days >= 0 ? double(days) + time : double(days) - time;
 }
 
-// "{8E39276A-BCA8-4AC4-891E49911D8438DD}" in the order of its digits.
-mdb::index_key::Guid ParseGuid(const std::string& text) {
-  mdb::index_key::Guid guid;
+// "{8E39276A-BCA8-4AC4-891E49911D8438DD}" as Jet stores it: the first three
+// groups little-endian, the rest in the order of its digits.
+mdb::Guid ParseGuid(const std::string& text) {
+  mdb::Guid guid;
   std::size_t n = 0;
   for (std::size_t i = 0; i < text.size() && n < 32; ++i) {
     const char c = text[i];
@@ -73,29 +73,35 @@ mdb::index_key::Guid ParseGuid(const std::string& text) {
     guid.bytes[n / 2] = std::uint8_t(guid.bytes[n / 2] << 4 | digit);
     ++n;
   }
+  std::reverse(guid.bytes.begin(), guid.bytes.begin() + 4);
+  std::reverse(guid.bytes.begin() + 4, guid.bytes.begin() + 6);
+  std::reverse(guid.bytes.begin() + 6, guid.bytes.begin() + 8);
   return guid;
 }
 
-KeyValue ParseValue(KeyColumnType type, const std::optional<std::string>& text) {
-  if (!text) return mdb::index_key::Null{};
+mdb::Value ParseValue(ColumnType type, const std::optional<std::string>& text) {
+  if (!text) return mdb::Null{};
   switch (type) {
-    case KeyColumnType::kYesNo:
+    case ColumnType::kBoolean:
       return *text != "0";
-    case KeyColumnType::kByte:
-    case KeyColumnType::kInteger:
-    case KeyColumnType::kLong:
-      return ParseInteger(*text);
-    case KeyColumnType::kCurrency:
-      return ParseCurrency(*text);
-    case KeyColumnType::kSingle:
-    case KeyColumnType::kDouble:
+    case ColumnType::kByte:
+      return static_cast<std::uint8_t>(ParseInteger(*text));
+    case ColumnType::kInteger:
+      return static_cast<std::int16_t>(ParseInteger(*text));
+    case ColumnType::kLong:
+      return static_cast<std::int32_t>(ParseInteger(*text));
+    case ColumnType::kCurrency:
+      return mdb::Currency{ParseCurrency(*text)};
+    case ColumnType::kSingle:
+      return static_cast<float>(std::strtod(text->c_str(), nullptr));
+    case ColumnType::kDouble:
       return std::strtod(text->c_str(), nullptr);
-    case KeyColumnType::kDateTime:
-      return ParseDate(*text);
-    case KeyColumnType::kGuid:
+    case ColumnType::kDateTime:
+      return mdb::Date{ParseDate(*text)};
+    case ColumnType::kGuid:
       return ParseGuid(*text);
     default:
-      return *text;
+      return mdb::Text{*text};
   }
 }
 

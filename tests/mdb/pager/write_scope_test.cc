@@ -1,6 +1,7 @@
-// The pager's write half on copies of Access files: pending pages, commit,
-// discard, free pages from the global usage map, released pages, read-only
-// files and failed writes that must leave the file as it was.
+// The pager's write half and the page allocator on copies of Access files:
+// pending pages, commit, discard, free pages from the global usage map,
+// released pages, read-only files and failed writes that must leave the file
+// as it was.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include "mdb/base/page_kind.h"
 #include "mdb/pager/write_scope.h"
 #include "mdb/pages/free_pages.h"
+#include "mdb/pages/page_allocator.h"
 #include "mdb/support/write_copy.h"
 #include "platform/faulty_env.h"
 #include "support/failure_matchers.h"
@@ -86,14 +88,14 @@ TEST_F(PagerWrite, AllocateTakesFreePagesBeforeTheFileGrows) {
   {
     mdb::WriteScope scope(*pager);
     for (int i = 0; i < 22; ++i) {
-      std::uint32_t page = pager->Allocate();
+      std::uint32_t page = mdb::AllocatePage(*pager);
       EXPECT_LT(page, 64u);
       EXPECT_TRUE(taken.insert(page).second) << "page " << page << " given twice";
       for (std::byte b : *pager->Read(page, 0)) ASSERT_EQ(b, B(0));
     }
     EXPECT_EQ(taken.count(18), 1u);
     EXPECT_EQ(taken.count(63), 1u);
-    EXPECT_EQ(pager->Allocate(), 64u);  // no free page left: appended
+    EXPECT_EQ(mdb::AllocatePage(*pager), 64u);  // no free page left: appended
     scope.Commit();
   }
   EXPECT_EQ(copy.Bytes().size(), size_before + 4096);
@@ -107,15 +109,15 @@ TEST_F(PagerWrite, AppendedPagesAreMarkedUsedAndDroppedOnDiscard) {
   const std::uint32_t pages = pager->page_count();
   {
     mdb::WriteScope scope(*pager);
-    EXPECT_EQ(pager->Allocate(), pages);
-    EXPECT_EQ(pager->Allocate(), pages + 1);
+    EXPECT_EQ(mdb::AllocatePage(*pager), pages);
+    EXPECT_EQ(mdb::AllocatePage(*pager), pages + 1);
     EXPECT_EQ(pager->page_count(), pages + 2);
   }
   EXPECT_EQ(pager->page_count(), pages);
   EXPECT_THROW(pager->Read(pages, 0), platform::Failure);
   {
     mdb::WriteScope scope(*pager);
-    EXPECT_EQ(pager->Allocate(), pages);
+    EXPECT_EQ(mdb::AllocatePage(*pager), pages);
     scope.Commit();
   }
   EXPECT_EQ(copy.Bytes().size(), std::size_t{pages + 1} * 4096);
@@ -131,20 +133,20 @@ TEST_F(PagerWrite, AReleasedPageIsBlankAndGivenOutAgain) {
     std::uint32_t page = 0;
     {
       mdb::WriteScope scope(*pager);
-      page = pager->Allocate();
+      page = mdb::AllocatePage(*pager);
       pager->Modify(page)[0] = B(0x01);
       scope.Commit();
     }
     {
       mdb::WriteScope scope(*pager);
-      pager->Release(page);
+      mdb::ReleasePage(*pager, page);
       scope.Commit();
     }
     EXPECT_EQ(mdbtest::PageOf(copy.Bytes(), page, size), std::string(size, '\0'));
     auto reopened =
         mdb::Database::OpenPager(copy.env, WritableCopy::kPath, mdb::Access::kReadWrite);
     mdb::WriteScope scope(*reopened);
-    EXPECT_EQ(reopened->Allocate(), page);
+    EXPECT_EQ(mdb::AllocatePage(*reopened), page);
   }
 }
 
@@ -158,19 +160,19 @@ TEST_F(PagerWrite, GrowingPastTheGlobalMapRangeKeepsEveryPage) {
   std::uint32_t last = 0;
   {
     mdb::WriteScope scope(*pager);
-    for (int i = 0; i < 700; ++i) last = pager->Allocate();
+    for (int i = 0; i < 700; ++i) last = mdb::AllocatePage(*pager);
     scope.Commit();
   }
   EXPECT_EQ(last, 24u + 700u);  // one page more: the map's bitmap page
   auto reopened = mdb::Database::OpenPager(copy.env, WritableCopy::kPath, mdb::Access::kReadWrite);
   EXPECT_EQ(mdb::FindFreePage(*reopened), std::nullopt);
   mdb::WriteScope scope(*reopened);
-  reopened->Release(700);
-  reopened->Release(30);
+  mdb::ReleasePage(*reopened, 700);
+  mdb::ReleasePage(*reopened, 30);
   EXPECT_EQ(mdb::FindFreePage(*reopened), 30u);
-  EXPECT_EQ(reopened->Allocate(), 30u);
-  EXPECT_EQ(reopened->Allocate(), 700u);
-  EXPECT_EQ(reopened->Allocate(), 725u);
+  EXPECT_EQ(mdb::AllocatePage(*reopened), 30u);
+  EXPECT_EQ(mdb::AllocatePage(*reopened), 700u);
+  EXPECT_EQ(mdb::AllocatePage(*reopened), 725u);
 }
 
 TEST_F(PagerWrite, AReadOnlyFileRefusesEveryChangeWith3027) {
@@ -181,8 +183,10 @@ TEST_F(PagerWrite, AReadOnlyFileRefusesEveryChangeWith3027) {
   EXPECT_FALSE(pager->writable());
   const auto refused = testsupport::ThrowsFailureFrom(mdb::dao::kReadOnly, "mdb", ::testing::_);
   EXPECT_THAT([&] { pager->Modify(3); }, refused);
-  EXPECT_THAT([&] { pager->Allocate(); }, refused);
-  EXPECT_THAT([&] { pager->Release(5); }, refused);
+  EXPECT_THAT([&] { mdb::AllocatePage(*pager); }, refused);
+  EXPECT_THAT([&] { mdb::ReleasePage(*pager, 5); }, refused);
+  EXPECT_THAT([&] { pager->Append(); }, refused);
+  EXPECT_THAT([&] { pager->Clear(5); }, refused);
   EXPECT_THAT([&] { pager->Commit(); }, refused);
   EXPECT_EQ(copy.Bytes(), before);
 }
@@ -202,8 +206,8 @@ TEST_F(PagerWrite, AFailedWriteLeavesTheFileAsItWas) {
     mdb::WriteScope scope(*pager);
     pager->Modify(2)[300] = B(0x77);
     pager->Modify(40)[0] = B(0x01);
-    pager->Release(61);
-    while (pager->page_count() < 66) pager->Allocate();
+    mdb::ReleasePage(*pager, 61);
+    while (pager->page_count() < 66) mdb::AllocatePage(*pager);
     faulty.FailWrite(failing, platform::err::kDiskFull);
     try {
       scope.Commit();

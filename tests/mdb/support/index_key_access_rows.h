@@ -15,7 +15,7 @@
 namespace testsupport {
 
 struct AccessIndexColumn {
-  mdb::index_key::KeyColumnType type;
+  mdb::ColumnType type;
   bool ascending;
 };
 
@@ -42,7 +42,7 @@ struct AccessIndexCase {
 };
 
 inline std::vector<AccessIndexCase> AccessIndexCases() {
-  using T = mdb::index_key::KeyColumnType;
+  using T = mdb::ColumnType;
   return {
     {"testIndexCodesV1997.mdb", "Table1", "table1_dataindex_idx",
      {{T::kText, true}},
@@ -603,7 +603,7 @@ inline std::vector<AccessIndexCase> AccessIndexCases() {
       "AA",
      }},
     {"testIndexCodesV1997.mdb", "Table10", "table10_dataindex_idx",
-     {{T::kYesNo, true}},
+     {{T::kBoolean, true}},
      {
       "0",
       "1",
@@ -1676,7 +1676,7 @@ inline std::vector<AccessIndexCase> AccessIndexCases() {
       "199",
      }},
     {"testIndexCodesV1997.mdb", "Table10_desc", "table10_desc_dataindex_idx",
-     {{T::kYesNo, false}},
+     {{T::kBoolean, false}},
      {
       "0",
       "1",
