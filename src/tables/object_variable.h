@@ -10,10 +10,8 @@
 
 namespace tables {
 
-inline constexpr std::int32_t kObjectNotSet = 91;
-
 [[noreturn]] inline void RaiseObjectNotSet(run::RunState& state) {
-  run::RaiseRuntimeError(state.env, kObjectNotSet,
+  run::RaiseRuntimeError(state.env, platform::err::kObjectNotSet,
                          "Object variable or With block variable not set");
 }
 

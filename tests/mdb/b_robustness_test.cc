@@ -62,9 +62,10 @@ Bytes Mutate(const Bytes& original, Mutation kind, std::mt19937& random) {
 }
 
 bool ExpectedRefusal(std::int32_t number) {
-  return number == mdb::dao::kCorruptDatabase || number == mdb::dao::kUnrecognizedFormat ||
-         number == mdb::dao::kNotValidPassword || number == mdb::dao::kObjectNotFound ||
-         number == mdb::dao::kItemNotFound;
+  return number == platform::err::kCorruptDatabase ||
+         number == platform::err::kUnrecognizedFormat ||
+         number == platform::err::kNotValidPassword || number == platform::err::kObjectNotFound ||
+         number == platform::err::kItemNotFound;
 }
 
 TEST(RobustnessTest, MutatedFilesOpenAndReadOrFailCleanly) {
@@ -117,7 +118,7 @@ TEST(RobustnessTest, DamageNamesThePage) {
     mdb::Database::Open(mdbtest::MakeMemoryFile(std::move(bytes)), "damaged.mdb");
     FAIL() << "a database whose catalog page is no table definition opened";
   } catch (const platform::Failure& failure) {
-    EXPECT_EQ(failure.number(), mdb::dao::kCorruptDatabase);
+    EXPECT_EQ(failure.number(), platform::err::kCorruptDatabase);
     EXPECT_NE(failure.description().find("damaged.mdb"), std::string::npos)
         << failure.description();
     EXPECT_NE(failure.description().find("page 2"), std::string::npos) << failure.description();

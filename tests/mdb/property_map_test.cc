@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "mdb/database.h"
-#include "mdb/table/table_definition_writer.h"
+#include "mdb/text/name_encoding.h"
 #include "support/shared_data.h"
 #include "support/write_copy.h"
 

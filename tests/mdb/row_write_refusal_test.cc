@@ -253,7 +253,7 @@ TEST(RowWriteRefusal, ReadOnlyDatabaseRefusesEveryChange) {
         change();
         ADD_FAILURE() << "a change went through";
       } catch (const platform::Failure& failure) {
-        EXPECT_EQ(failure.number(), mdb::dao::kReadOnly);
+        EXPECT_EQ(failure.number(), platform::err::kReadOnly);
       }
     }
     EXPECT_TRUE(copy.Bytes() == before);

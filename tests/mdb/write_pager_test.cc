@@ -183,7 +183,7 @@ TEST_F(PagerWrite, AReadOnlyFileRefusesEveryChangeWith3027) {
       change();
       ADD_FAILURE() << "a change to a read-only database was accepted";
     } catch (const platform::Failure& failure) {
-      EXPECT_EQ(failure.number(), mdb::dao::kReadOnly);
+      EXPECT_EQ(failure.number(), platform::err::kReadOnly);
       EXPECT_EQ(failure.source(), "mdb");
     }
   };
