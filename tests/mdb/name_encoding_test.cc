@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,10 @@ struct StoredNameCase {
   std::vector<std::byte> jet4;
   std::vector<std::byte> jet3;  // empty: Jet 3 refuses the name
 };
+
+void PrintTo(const StoredNameCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class StoredName : public ::testing::TestWithParam<StoredNameCase> {};
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <ostream>
 #include <string>
 
 namespace platform {
@@ -15,6 +17,10 @@ struct DecodeCase {
   std::u32string code_points;  // as decoded, bad bytes as U+FFFD
   std::size_t first_bad;       // npos for well-formed text
 };
+
+void PrintTo(const DecodeCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class Utf8Decoding : public ::testing::TestWithParam<DecodeCase> {};
 
@@ -79,6 +85,10 @@ struct EncodeCase {
   std::string utf8;
   std::u16string utf16;
 };
+
+void PrintTo(const EncodeCase& c, std::ostream* os) {
+  *os << "U+" << std::hex << static_cast<std::uint32_t>(c.code_point);
+}
 
 class Utf8Encoding : public ::testing::TestWithParam<EncodeCase> {};
 
