@@ -7,7 +7,7 @@ namespace jet {
 
 FileState& Connection::file(std::string_view source) const {
   if (closed_) {
-    ThrowDao(dao_error::kObjectClosed, source,
+    ThrowDao(platform::err::kObjectClosed, source,
              "The database '" + file_->path() + "' is closed; the object is no longer set.");
   }
   return *file_;

@@ -19,7 +19,7 @@ Database Engine::OpenDatabase(std::string_view path) {
   std::optional<platform::FileStamp> stamp =
       AsDao(dao_source::kEngine, [&] { return env_.Stat(path); });
   if (!stamp || !AsDao(dao_source::kEngine, [&] { return env_.IsOrdinaryFile(path); })) {
-    ThrowDao(dao_error::kFileNotFound, dao_source::kEngine,
+    ThrowDao(platform::err::kCouldNotFindFile, dao_source::kEngine,
              "Could not find the database file '" + std::string(path) + "'.");
   }
   std::shared_ptr<CachedFile>& cached = files_[std::string(path)];

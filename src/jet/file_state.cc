@@ -2,7 +2,7 @@
 
 #include "jet/dao_types.h"
 #include "jet/errors.h"
-#include "jet/text_fold.h"
+#include "mdb/text/letter_case.h"
 
 namespace jet {
 
@@ -31,15 +31,15 @@ void FileState::DropTables() {
 
 std::shared_ptr<CachedTable> FileState::Table(std::string_view name, std::string_view source) {
   mdb::Database& db = this->db();
-  std::string key = FoldCase(name);
+  std::string key = mdb::FoldCase(name);
   auto it = tables_.find(key);
   if (it != tables_.end()) return it->second;
   bool known = false;
   for (const mdb::CatalogEntry* entry : db.Tables(/*include_system=*/true)) {
-    if (SameLetters(entry->name, name)) known = true;
+    if (mdb::SameLetters(entry->name, name)) known = true;
   }
   if (!known) {
-    ThrowDao(dao_error::kInputTableNotFound, source,
+    ThrowDao(platform::err::kInputTableNotFound, source,
              "The database engine cannot find the input table or query '" + std::string(name) +
                  "'. Make sure that it exists and that its name is spelled correctly.");
   }
@@ -59,7 +59,7 @@ TableSnapshot& FileState::Snapshot(CachedTable& table) {
 
 void FileState::RequireWritable(std::string_view source) const {
   if (!db_.shared_pager()->writable()) {
-    ThrowDao(dao_error::kReadOnly, source,
+    ThrowDao(platform::err::kReadOnly, source,
              "Cannot update: the database '" + path_ + "' is open for reading only.");
   }
 }

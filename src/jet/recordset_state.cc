@@ -2,8 +2,8 @@
 
 #include "jet/column_types.h"
 #include "jet/errors.h"
-#include "jet/text_fold.h"
 #include "jet/value_convert.h"
+#include "mdb/text/letter_case.h"
 
 namespace jet {
 namespace {
@@ -11,7 +11,7 @@ namespace {
 constexpr const char* kSource = dao_source::kRecordset;
 
 [[noreturn]] void ThrowNoCurrentRecord() {
-  ThrowDao(dao_error::kNoCurrentRecord, kSource, "No current record.");
+  ThrowDao(platform::err::kNoCurrentRecord, kSource, "No current record.");
 }
 
 }  // namespace
@@ -41,7 +41,7 @@ std::vector<mdb::RowPointer>& RecordsetState::Rows() {
 }
 
 void RecordsetState::RequireOpen() const {
-  if (closed_) ThrowDao(dao_error::kObjectClosed, kSource, "The recordset is closed.");
+  if (closed_) ThrowDao(platform::err::kObjectClosed, kSource, "The recordset is closed.");
 }
 
 FileState& RecordsetState::File() const {
@@ -58,17 +58,17 @@ CachedTable& RecordsetState::Table() {
 std::int16_t RecordsetState::FieldPosition(std::string_view name) const {
   RequireOpen();
   for (std::size_t i = 0; i < fields_.size(); ++i) {
-    if (SameLetters(fields_[i].name, name)) return static_cast<std::int16_t>(i);
+    if (mdb::SameLetters(fields_[i].name, name)) return static_cast<std::int16_t>(i);
   }
   ThrowDao(
-      dao_error::kItemNotFound, kSource,
+      platform::err::kItemNotFound, kSource,
       "Item not found in this collection: the recordset has no field '" + std::string(name) + "'.");
 }
 
 void RecordsetState::CheckPosition(std::int16_t position) const {
   RequireOpen();
   if (position < 0 || static_cast<std::size_t>(position) >= fields_.size()) {
-    ThrowDao(dao_error::kItemNotFound, kSource,
+    ThrowDao(platform::err::kItemNotFound, kSource,
              "Item not found in this collection: the recordset has no field " +
                  std::to_string(position) + " (it has " + std::to_string(fields_.size()) + ").");
   }
@@ -85,7 +85,7 @@ const mdb::ColumnDefinition& RecordsetState::Column(std::int16_t position) {
   std::size_t column = fields_[position].column;
   if (column >= columns.size()) {
     ThrowDao(
-        dao_error::kItemNotFound, kSource,
+        platform::err::kItemNotFound, kSource,
         "The field '" + fields_[position].name + "' is no longer in table '" + table_name_ + "'.");
   }
   return columns[column];
@@ -99,7 +99,7 @@ const mdb::Row& RecordsetState::CurrentRow() {
   if (position_ >= Rows().size()) ThrowNoCurrentRecord();
   CachedTable& table = Table();
   const mdb::Row* row = File().Snapshot(table).Find(rows_[position_]);
-  if (!row) ThrowDao(dao_error::kRecordDeleted, kSource, "The current record was deleted.");
+  if (!row) ThrowDao(platform::err::kRecordDeleted, kSource, "The current record was deleted.");
   return *row;
 }
 
@@ -115,7 +115,7 @@ void RecordsetState::Set(std::int16_t position, Value value) {
   const mdb::ColumnDefinition& column = Column(position);
   if (mode_ == Mode::kNone) {
     ThrowDao(
-        dao_error::kUpdateWithoutEdit, kSource,
+        platform::err::kUpdateWithoutEdit, kSource,
         "The field '" + fields_[position].name + "' can only be written after AddNew or Edit.");
   }
   const bool jet4 = File().db().format().version == mdb::JetVersion::kJet4;
@@ -180,7 +180,7 @@ void RecordsetState::CheckZeroLength() {
     bool empty = (std::holds_alternative<mdb::Text>(v) && std::get<mdb::Text>(v).utf8.empty()) ||
                  (std::holds_alternative<mdb::Memo>(v) && std::get<mdb::Memo>(v).utf8.empty());
     if (empty) {
-      ThrowDao(dao_error::kZeroLengthText, kSource,
+      ThrowDao(platform::err::kZeroLengthText, kSource,
                "The field '" + columns[i].name + "' cannot hold a zero-length string.");
     }
   }
@@ -189,7 +189,7 @@ void RecordsetState::CheckZeroLength() {
 void RecordsetState::Update() {
   RequireOpen();
   if (mode_ == Mode::kNone) {
-    ThrowDao(dao_error::kUpdateWithoutEdit, kSource, "Update without AddNew or Edit.");
+    ThrowDao(platform::err::kUpdateWithoutEdit, kSource, "Update without AddNew or Edit.");
   }
   CheckZeroLength();
   CachedTable& table = Table();

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "jet/errors.h"
-#include "jet/text_fold.h"
 #include "jet/value_compare.h"
+#include "mdb/text/letter_case.h"
 
 namespace jet::sql {
 namespace {
@@ -20,7 +20,7 @@ class Binder {
     if (statement_.where) ResolveNames(*statement_.where);
     for (OrderItem& item : statement_.order) Resolve(item.column);
     if (!unknown_.empty()) {
-      ThrowDao(dao_error::kTooFewParameters, dao_source::kDatabase,
+      ThrowDao(platform::err::kTooFewParameters, dao_source::kDatabase,
                "Too few parameters. Expected " + std::to_string(unknown_.size()) + ".");
     }
     if (statement_.where && !IsLogical(ClassOfNode(*statement_.where))) ThrowMismatch();
@@ -31,7 +31,7 @@ class Binder {
 
  private:
   [[noreturn]] static void ThrowMismatch() {
-    ThrowDao(dao_error::kTypeMismatchInCriteria, dao_source::kDatabase,
+    ThrowDao(platform::err::kTypeMismatchInCriteria, dao_source::kDatabase,
              "Data type mismatch in criteria expression.");
   }
 
@@ -40,7 +40,7 @@ class Binder {
   bool QualifierFits(const std::string& qualifier) const {
     if (qualifier.empty()) return true;
     const std::string& own = statement_.alias.empty() ? statement_.table : statement_.alias;
-    return SameLetters(qualifier, own);
+    return mdb::SameLetters(qualifier, own);
   }
 
   // Sets the column's position; a name that is not a column of the table is
@@ -48,14 +48,14 @@ class Binder {
   bool Resolve(ColumnRef& ref) {
     if (QualifierFits(ref.qualifier)) {
       for (std::size_t i = 0; i < columns_.size(); ++i) {
-        if (SameLetters(columns_[i].name, ref.name)) {
+        if (mdb::SameLetters(columns_[i].name, ref.name)) {
           ref.column = i;
           return true;
         }
       }
     }
     std::string spelled =
-        FoldCase(ref.qualifier.empty() ? ref.name : ref.qualifier + "." + ref.name);
+        mdb::FoldCase(ref.qualifier.empty() ? ref.name : ref.qualifier + "." + ref.name);
     if (std::find(unknown_.begin(), unknown_.end(), spelled) == unknown_.end()) {
       unknown_.push_back(spelled);
     }
@@ -65,7 +65,7 @@ class Binder {
   void AddFields(SelectItem& item, std::vector<OutputField>& fields) {
     if (item.kind == SelectItem::Kind::kAllColumns) {
       if (!QualifierFits(item.column.qualifier)) {
-        ThrowDao(dao_error::kUnknownFieldExpression, dao_source::kDatabase,
+        ThrowDao(platform::err::kUnknownFieldExpression, dao_source::kDatabase,
                  "'" + item.column.qualifier + ".*' names no table of the FROM clause.");
       }
       for (std::size_t i = 0; i < columns_.size(); ++i) fields.push_back({columns_[i].name, i});

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "jet/text_fold.h"
+#include "mdb/text/letter_case.h"
 
 namespace jet::sql {
 namespace {
@@ -61,7 +61,7 @@ std::size_t NumberEnd(std::string_view sql, std::size_t pos) {
 }  // namespace
 
 bool Token::IsWord(std::string_view word) const {
-  return kind == TokenKind::kName && !bracketed && SameLetters(text, word);
+  return kind == TokenKind::kName && !bracketed && mdb::SameLetters(text, word);
 }
 
 bool IsReservedWord(std::string_view word) {
@@ -70,7 +70,7 @@ bool IsReservedWord(std::string_view word) {
       "NULL",   "AS",   "ASC",   "DESC",  "GROUP", "HAVING", "TRUE", "FALSE"};
   // Only an ASCII text of the same length folds to one of these words.
   for (std::string_view w : kWords) {
-    if (w.size() == word.size() && SameLetters(w, word)) return true;
+    if (w.size() == word.size() && mdb::SameLetters(w, word)) return true;
   }
   return false;
 }

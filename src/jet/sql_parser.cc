@@ -42,7 +42,7 @@ class Parser {
     }
     if (Peek().IsSymbol(";")) Next();
     if (Peek().kind != TokenKind::kEnd) {
-      ThrowDao(dao_error::kCharactersAfterEnd, dao_source::kDatabase,
+      ThrowDao(platform::err::kCharactersAfterEnd, dao_source::kDatabase,
                "Characters found after the end of the SQL statement.");
     }
     return statement;
@@ -67,18 +67,18 @@ class Parser {
   }
 
   [[noreturn]] static void ThrowNotSelect() {
-    ThrowDao(dao_error::kInvalidStatement, dao_source::kDatabase,
+    ThrowDao(platform::err::kInvalidStatement, dao_source::kDatabase,
              "Invalid SQL statement: only SELECT statements can be opened as a recordset.");
   }
 
   [[noreturn]] void Fail() const {
     switch (clause_) {
       case Clause::kSelect:
-        ThrowDao(dao_error::kSyntaxErrorInSelect, dao_source::kDatabase,
+        ThrowDao(platform::err::kSyntaxErrorInSelect, dao_source::kDatabase,
                  "The SELECT statement holds a reserved word or an argument name that is "
                  "misspelled or missing, or its punctuation is wrong.");
       case Clause::kFrom:
-        ThrowDao(dao_error::kSyntaxErrorInFrom, dao_source::kDatabase,
+        ThrowDao(platform::err::kSyntaxErrorInFrom, dao_source::kDatabase,
                  "Syntax error in FROM clause.");
       case Clause::kWhere: {
         bool in_string = false;
@@ -87,12 +87,12 @@ class Parser {
         }
         std::string text = WhereText();
         ThrowDao(
-            dao_error::kSyntaxErrorInQuery, dao_source::kDatabase,
+            platform::err::kSyntaxErrorInQuery, dao_source::kDatabase,
             std::string(in_string ? "Syntax error in string" : "Syntax error (missing operator)") +
                 " in query expression '" + text + "'.");
       }
       case Clause::kOrderBy:
-        ThrowDao(dao_error::kSyntaxErrorInOrderBy, dao_source::kDatabase,
+        ThrowDao(platform::err::kSyntaxErrorInOrderBy, dao_source::kDatabase,
                  "Syntax error in ORDER BY clause.");
     }
     std::abort();

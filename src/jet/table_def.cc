@@ -3,7 +3,7 @@
 #include "jet/column_types.h"
 #include "jet/connection.h"
 #include "jet/errors.h"
-#include "jet/text_fold.h"
+#include "mdb/text/letter_case.h"
 
 namespace jet {
 
@@ -18,10 +18,10 @@ void Field::SetName(std::string_view name) {
 }
 
 Value Field::Property(std::string_view name) const {
-  if (SameLetters(name, "Name")) return mdb::Text{name_};
-  if (SameLetters(name, "Type")) return type_;
-  if (SameLetters(name, "Size")) return size_;
-  ThrowDao(dao_error::kPropertyNotFound, dao_source::kField,
+  if (mdb::SameLetters(name, "Name")) return mdb::Text{name_};
+  if (mdb::SameLetters(name, "Type")) return type_;
+  if (mdb::SameLetters(name, "Size")) return size_;
+  ThrowDao(platform::err::kPropertyNotFound, dao_source::kField,
            "Property not found: a field has no property '" + std::string(name) + "' here.");
 }
 
@@ -31,7 +31,7 @@ std::int16_t Fields::Count() const {
 
 Field& Fields::Item(std::int16_t position) {
   if (position < 0 || static_cast<std::size_t>(position) >= items_.size()) {
-    ThrowDao(dao_error::kItemNotFound, dao_source::kFields,
+    ThrowDao(platform::err::kItemNotFound, dao_source::kFields,
              "Item not found in this collection: there is no field " + std::to_string(position) +
                  " (the collection has " + std::to_string(items_.size()) + ").");
   }
@@ -40,20 +40,20 @@ Field& Fields::Item(std::int16_t position) {
 
 Field& Fields::Item(std::string_view name) {
   for (Field& field : items_) {
-    if (SameLetters(field.name_, name)) return field;
+    if (mdb::SameLetters(field.name_, name)) return field;
   }
-  ThrowDao(dao_error::kItemNotFound, dao_source::kFields,
+  ThrowDao(platform::err::kItemNotFound, dao_source::kFields,
            "Item not found in this collection: there is no field '" + std::string(name) + "'.");
 }
 
 void Fields::Append(Field field) {
   if (connection_) {
-    ThrowDao(dao_error::kInvalidOperation, dao_source::kFields,
+    ThrowDao(platform::err::kInvalidOperation, dao_source::kFields,
              "Invalid operation: fields cannot be added to the stored table '" + table_ + "'.");
   }
   for (const Field& f : items_) {
-    if (SameLetters(f.name_, field.name_)) {
-      ThrowDao(dao_error::kFieldDefinedTwice, dao_source::kFields,
+    if (mdb::SameLetters(f.name_, field.name_)) {
+      ThrowDao(platform::err::kFieldDefinedTwice, dao_source::kFields,
                "The field '" + field.name_ + "' is defined more than once.");
     }
   }
@@ -89,7 +89,7 @@ Fields& TableDef::fields() {
 
 Field TableDef::CreateField(std::string_view name, std::int16_t type, std::int32_t size) const {
   if (!ColumnTypeOfDao(type)) {
-    ThrowDao(dao_error::kInvalidFieldType, dao_source::kTableDef,
+    ThrowDao(platform::err::kInvalidFieldType, dao_source::kTableDef,
              "Invalid field data type " + std::to_string(type) + " for field '" +
                  std::string(name) + "'.");
   }

@@ -2,7 +2,7 @@
 #include "jet/connection.h"
 #include "jet/database.h"
 #include "jet/errors.h"
-#include "jet/text_fold.h"
+#include "mdb/text/letter_case.h"
 
 namespace jet {
 namespace {
@@ -15,7 +15,7 @@ mdb::TableDesign DesignOf(const TableDef& definition, Fields& fields) {
   for (const Field& field : fields) {
     std::optional<mdb::ColumnType> type = ColumnTypeOfDao(field.Type());
     if (!type) {
-      ThrowDao(dao_error::kInvalidFieldType, kSource,
+      ThrowDao(platform::err::kInvalidFieldType, kSource,
                "Invalid field data type " + std::to_string(field.Type()) + " for field '" +
                    field.Name() + "'.");
     }
@@ -33,7 +33,7 @@ mdb::TableDesign DesignOf(const TableDef& definition, Fields& fields) {
 // The catalog name of a local table, letter case ignored.
 const mdb::CatalogEntry* FindTable(FileState& file, std::string_view name) {
   for (const mdb::CatalogEntry* entry : file.db().Tables(/*include_system=*/true)) {
-    if (SameLetters(entry->name, name)) return entry;
+    if (mdb::SameLetters(entry->name, name)) return entry;
   }
   return nullptr;
 }
@@ -63,7 +63,7 @@ std::int16_t TableDefs::Count() {
 TableDef& TableDefs::Item(std::int16_t position) {
   if (!loaded_) Refresh();
   if (position < 0 || static_cast<std::size_t>(position) >= items_.size()) {
-    ThrowDao(dao_error::kItemNotFound, kSource,
+    ThrowDao(platform::err::kItemNotFound, kSource,
              "Item not found in this collection: there is no table definition " +
                  std::to_string(position) + ".");
   }
@@ -73,9 +73,9 @@ TableDef& TableDefs::Item(std::int16_t position) {
 TableDef& TableDefs::Item(std::string_view name) {
   if (!loaded_) Refresh();
   for (TableDef& definition : items_) {
-    if (SameLetters(definition.Name(), name)) return definition;
+    if (mdb::SameLetters(definition.Name(), name)) return definition;
   }
-  ThrowDao(dao_error::kItemNotFound, kSource,
+  ThrowDao(platform::err::kItemNotFound, kSource,
            "Item not found in this collection: there is no table '" + std::string(name) + "'.");
 }
 
@@ -83,7 +83,7 @@ void TableDefs::Delete(std::string_view name) {
   FileState& file = connection_->file(kSource);
   const mdb::CatalogEntry* entry = FindTable(file, name);
   if (!entry) {
-    ThrowDao(dao_error::kItemNotFound, kSource,
+    ThrowDao(platform::err::kItemNotFound, kSource,
              "Item not found in this collection: there is no table '" + std::string(name) + "'.");
   }
   std::string stored = entry->name;
@@ -94,18 +94,18 @@ void TableDefs::Delete(std::string_view name) {
 void TableDefs::Append(TableDef definition) {
   FileState& file = connection_->file(kSource);
   if (definition.stored_) {
-    ThrowDao(dao_error::kAlreadyInCollection, kSource,
+    ThrowDao(platform::err::kAlreadyInCollection, kSource,
              "Cannot append: the table definition '" + definition.Name() +
                  "' is already in a collection.");
   }
   for (const mdb::CatalogEntry& entry : file.db().catalog()) {
-    if (entry.kind != mdb::ObjectKind::kOther && SameLetters(entry.name, definition.Name())) {
-      ThrowDao(dao_error::kTableExists, kSource,
+    if (entry.kind != mdb::ObjectKind::kOther && mdb::SameLetters(entry.name, definition.Name())) {
+      ThrowDao(platform::err::kTableExists, kSource,
                "Table '" + definition.Name() + "' already exists.");
     }
   }
   if (definition.fields().Count() == 0) {
-    ThrowDao(dao_error::kNoFieldDefined, kSource,
+    ThrowDao(platform::err::kNoFieldDefined, kSource,
              "No field defined: the table definition '" + definition.Name() +
                  "' cannot be appended without fields.");
   }

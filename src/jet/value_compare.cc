@@ -4,7 +4,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "jet/text_fold.h"
+#include "mdb/text/letter_case.h"
 
 namespace jet {
 namespace {
@@ -88,7 +88,7 @@ std::optional<int> CompareValues(const Value& a, const Value& b) {
   if (mdb::IsNull(a) || mdb::IsNull(b)) return std::nullopt;
   if (const std::string* x = TextOf(a)) {
     const std::string* y = TextOf(b);
-    return y ? CompareFolded(*x, *y) : 0;
+    return y ? mdb::CompareFolded(*x, *y) : 0;
   }
   if (const auto* x = BytesOf(a)) {
     const auto* y = BytesOf(b);
@@ -111,7 +111,7 @@ int SortCompare(const Value& a, const Value& b) {
 void AppendEqualityKey(std::string& key, const Value& value) {
   switch (ClassOf(value)) {
     case ValueClass::kText: {
-      std::string folded = FoldCase(*TextOf(value));
+      std::string folded = mdb::FoldCase(*TextOf(value));
       key += 'T';
       key += std::to_string(folded.size());
       key += ':';

@@ -9,8 +9,9 @@
 #include <type_traits>
 
 #include "jet/errors.h"
-#include "jet/text_fold.h"
 #include "jet/value_compare.h"
+#include "mdb/text/letter_case.h"
+#include "platform/utf8.h"
 
 namespace jet {
 namespace {
@@ -18,13 +19,13 @@ namespace {
 using mdb::ColumnType;
 
 [[noreturn]] void ThrowConversion(const FieldShape& field) {
-  ThrowDao(dao_error::kConversionError, dao_source::kField,
+  ThrowDao(platform::err::kConversionError, dao_source::kField,
            "Data type conversion error: the value does not fit the type of field '" +
                std::string(field.name) + "'.");
 }
 
 [[noreturn]] void ThrowOverflow(const FieldShape& field) {
-  ThrowDao(dao_error::kOverflow, dao_source::kField,
+  ThrowDao(platform::err::kOverflow, dao_source::kField,
            "Overflow: the number is outside the range of field '" + std::string(field.name) + "'.");
 }
 
@@ -61,8 +62,8 @@ std::optional<double> ParseNumber(std::string_view text) {
 
 std::optional<double> NumberFromText(std::string_view text) {
   std::string_view s = Trim(text);
-  if (SameLetters(s, "True")) return -1.0;
-  if (SameLetters(s, "False")) return 0.0;
+  if (mdb::SameLetters(s, "True")) return -1.0;
+  if (mdb::SameLetters(s, "False")) return 0.0;
   return ParseNumber(s);
 }
 
@@ -215,10 +216,10 @@ Value NumberForField(double number, const FieldShape& field) {
 
 Value TextForField(std::string text, const FieldShape& field) {
   if (field.type == ColumnType::kText && field.size > 0 &&
-      CharacterCount(text) > static_cast<std::size_t>(field.size)) {
-    ThrowDao(dao_error::kFieldTooSmall, dao_source::kField,
+      platform::CountCharacters(text) > static_cast<std::size_t>(field.size)) {
+    ThrowDao(platform::err::kFieldTooSmall, dao_source::kField,
              "The field '" + std::string(field.name) + "' is too small for the " +
-                 std::to_string(CharacterCount(text)) + " characters given (it holds " +
+                 std::to_string(platform::CountCharacters(text)) + " characters given (it holds " +
                  std::to_string(field.size) + ").");
   }
   if (field.type == ColumnType::kMemo) return mdb::Memo{std::move(text)};
@@ -228,7 +229,7 @@ Value TextForField(std::string text, const FieldShape& field) {
 Value BytesForField(std::vector<std::byte> bytes, const FieldShape& field) {
   if (field.type == ColumnType::kBinary && field.size > 0 &&
       bytes.size() > static_cast<std::size_t>(field.size)) {
-    ThrowDao(dao_error::kFieldTooSmall, dao_source::kField,
+    ThrowDao(platform::err::kFieldTooSmall, dao_source::kField,
              "The field '" + std::string(field.name) + "' is too small for the " +
                  std::to_string(bytes.size()) + " bytes given.");
   }
@@ -237,12 +238,6 @@ Value BytesForField(std::vector<std::byte> bytes, const FieldShape& field) {
 }
 
 }  // namespace
-
-std::size_t CharacterCount(std::string_view utf8) {
-  std::size_t count = 0;
-  for (char c : utf8) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return count;
-}
 
 std::string ValueToText(const Value& value) {
   return std::visit(

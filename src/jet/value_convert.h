@@ -29,7 +29,4 @@ Value ConvertForField(const Value& value, const FieldShape& field);
 // The text Visual Basic makes of a value (CStr); Null gives an empty text.
 std::string ValueToText(const Value& value);
 
-// Characters of a UTF-8 text.
-std::size_t CharacterCount(std::string_view utf8);
-
 }  // namespace jet

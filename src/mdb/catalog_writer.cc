@@ -18,7 +18,7 @@ std::size_t ColumnOf(const TableDefinition& table, std::string_view column,
                      const std::string& table_name) {
   std::optional<std::size_t> at = table.FindColumn(column);
   if (!at) {
-    ThrowFailure(dao::kCorruptDatabase,
+    ThrowFailure(platform::err::kCorruptDatabase,
                  "The system table " + table_name + " has no column " + std::string(column) + ".");
   }
   return *at;
@@ -65,7 +65,7 @@ std::int32_t TablesContainerId(const std::vector<CatalogEntry>& catalog,
   for (const CatalogEntry& e : catalog) {
     if (e.parent_id == kContainersRootId && e.name == "Tables") return e.id;
   }
-  ThrowFailure(dao::kCorruptDatabase,
+  ThrowFailure(platform::err::kCorruptDatabase,
                "The catalog of '" + file_name + "' has no Tables container.");
 }
 

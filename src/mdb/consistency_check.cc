@@ -16,6 +16,7 @@
 #include "mdb/table/long_value.h"
 #include "mdb/table/record.h"
 #include "mdb/table/table_scan.h"
+#include "mdb/text/letter_case.h"
 
 namespace mdb {
 namespace {
@@ -31,12 +32,6 @@ std::string PageText(std::uint32_t page) {
 
 std::string RowText(RowPointer at) {
   return "row " + std::to_string(at.page) + ":" + std::to_string(at.row);
-}
-
-std::string Fold(std::string_view name) {
-  std::string out(name);
-  for (char& c : out) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  return out;
 }
 
 // Collects findings; caps the number of one kind per subject so that one
@@ -638,7 +633,7 @@ void CheckParentsAndNames(const std::vector<CatalogEntry>& catalog, Findings& fi
       findings.Add(FindingKind::kCatalogParent, e.name, kCatalogPage,
                    "its ParentId " + std::to_string(e.parent_id) + " names no container");
     }
-    auto [it, added] = names.emplace(std::make_pair(e.parent_id, Fold(e.name)), &e);
+    auto [it, added] = names.emplace(std::make_pair(e.parent_id, FoldCase(e.name)), &e);
     if (!added) {
       findings.Add(FindingKind::kCatalogName, e.name, kCatalogPage,
                    "another object of its container (ParentId " + std::to_string(e.parent_id) +

@@ -10,6 +10,7 @@
 #include "mdb/schema/table_storage.h"
 #include "mdb/table/table_definition_writer.h"
 #include "mdb/table/table_layout.h"
+#include "mdb/text/letter_case.h"
 #include "platform/system_clock.h"
 
 namespace mdb {
@@ -20,9 +21,10 @@ void Database::CreateTable(const TableDesign& spec) {
   const TableDefinition layout =
       NewTableDefinition(spec, format(), ColumnLocaleOf(catalog_table, header_.code_page));
   for (const CatalogEntry& e : catalog_) {
-    if (e.kind != ObjectKind::kOther && FoldName(e.name) == FoldName(spec.name)) {
-      ThrowFailure(dao::kTableExists, "The database '" + file_name() +
-                                          "' already has a table or query named '" + e.name + "'.");
+    if (e.kind != ObjectKind::kOther && SameLetters(e.name, spec.name)) {
+      ThrowFailure(platform::err::kTableExists, "The database '" + file_name() +
+                                                    "' already has a table or query named '" +
+                                                    e.name + "'.");
     }
   }
   const std::int32_t container = TablesContainerId(catalog_, file_name());

@@ -6,15 +6,10 @@
 #include "mdb/schema/column_properties.h"
 #include "mdb/table/record.h"
 #include "mdb/table/table_scan.h"
+#include "mdb/text/letter_case.h"
 
 namespace mdb {
 namespace {
-
-bool SameName(std::string_view a, std::string_view b) {
-  auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [&](char x, char y) { return lower(x) == lower(y); });
-}
 
 constexpr std::uint32_t kLeastPages = 3;  // header, global usage map, catalog
 
@@ -23,7 +18,8 @@ constexpr std::uint32_t kLeastPages = 3;  // header, global usage map, catalog
 std::shared_ptr<Pager> Database::OpenPager(platform::Env& env, std::string_view path,
                                            Access access) {
   if (!env.IsOrdinaryFile(path)) {
-    ThrowFailure(dao::kFileNotFound, "Could not find file '" + std::string(path) + "'.");
+    ThrowFailure(platform::err::kCouldNotFindFile,
+                 "Could not find file '" + std::string(path) + "'.");
   }
   std::unique_ptr<platform::File> file;
   if (access == Access::kReadWrite) {
@@ -44,7 +40,7 @@ std::shared_ptr<Pager> Database::OpenPager(std::unique_ptr<platform::File> file,
   if (!probe.empty()) file->Read(0, probe);
   const Format& format = DetectFormat(probe, name);
   if (size < std::uint64_t{format.page_size} * kLeastPages || size % format.page_size != 0) {
-    ThrowFailure(dao::kCorruptDatabase,
+    ThrowFailure(platform::err::kCorruptDatabase,
                  "The database '" + name + "' is truncated: " + std::to_string(size) +
                      " bytes is not a whole number of " + std::to_string(format.page_size) +
                      "-byte pages (at least " + std::to_string(kLeastPages) + ").");
@@ -89,19 +85,20 @@ std::vector<const CatalogEntry*> Database::Tables(bool include_system) const {
 
 const CatalogEntry& Database::Find(std::string_view name) const {
   for (const auto& e : catalog_) {
-    if (e.kind != ObjectKind::kOther && SameName(e.name, name)) return e;
+    if (e.kind != ObjectKind::kOther && SameLetters(e.name, name)) return e;
   }
-  ThrowFailure(dao::kObjectNotFound, "The database '" + file_name() + "' has no table or query '" +
-                                         std::string(name) + "'.");
+  ThrowFailure(
+      platform::err::kObjectNotFound,
+      "The database '" + file_name() + "' has no table or query '" + std::string(name) + "'.");
 }
 
 Table Database::OpenTable(std::string_view name) {
   Refresh();
   const CatalogEntry& entry = Find(name);
   if (entry.kind != ObjectKind::kTable) {
-    ThrowFailure(dao::kItemNotFound, "'" + entry.name + "' in '" + file_name() + "' is a " +
-                                         std::string(ObjectKindName(entry.kind)) +
-                                         ", not a local table.");
+    ThrowFailure(platform::err::kItemNotFound,
+                 "'" + entry.name + "' in '" + file_name() + "' is a " +
+                     std::string(ObjectKindName(entry.kind)) + ", not a local table.");
   }
   TableDefinition definition = ReadTableDefinition(*pager_, text_, entry.table_page);
   ReadColumnProperties(*pager_, text_, definition);

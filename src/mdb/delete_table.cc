@@ -14,6 +14,7 @@
 #include "mdb/pages/usage_map.h"
 #include "mdb/pages/usage_map_rows.h"
 #include "mdb/table/table_layout.h"
+#include "mdb/text/letter_case.h"
 
 namespace mdb {
 namespace {
@@ -84,13 +85,13 @@ void RefuseIfRelated(Database& db, const std::string& name) {
   relationships.Scan([&](RowPointer, Row&& row) {
     for (std::optional<std::size_t> at : {object, referenced}) {
       const Text* text = at ? std::get_if<Text>(&row[*at]) : nullptr;
-      if (text && FoldName(text->utf8) == FoldName(name)) relationship = text->utf8;
+      if (text && SameLetters(text->utf8, name)) relationship = text->utf8;
     }
   });
   if (!relationship.empty()) {
-    ThrowFailure(dao::kInRelationship, "The table '" + name +
-                                           "' is part of a relationship; delete the "
-                                           "relationship first.");
+    ThrowFailure(platform::err::kInRelationship, "The table '" + name +
+                                                     "' is part of a relationship; delete the "
+                                                     "relationship first.");
   }
 }
 
@@ -104,14 +105,15 @@ void Database::DeleteTable(std::string_view name) {
   Refresh();
   const CatalogEntry* entry = nullptr;
   for (const CatalogEntry& e : catalog_) {
-    if (e.kind == ObjectKind::kTable && FoldName(e.name) == FoldName(name)) entry = &e;
+    if (e.kind == ObjectKind::kTable && SameLetters(e.name, name)) entry = &e;
   }
   if (!entry) {
-    ThrowFailure(dao::kObjectNotFound,
+    ThrowFailure(platform::err::kObjectNotFound,
                  "The database '" + file_name() + "' has no table '" + std::string(name) + "'.");
   }
   if (entry->system) {
-    ThrowFailure(dao::kReadOnly, "The system table '" + entry->name + "' cannot be deleted.");
+    ThrowFailure(platform::err::kReadOnly,
+                 "The system table '" + entry->name + "' cannot be deleted.");
   }
   RefuseIfRelated(*this, entry->name);
   const std::int32_t id = entry->id;

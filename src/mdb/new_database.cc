@@ -59,7 +59,8 @@ std::vector<std::byte> Bytes(const std::vector<std::uint8_t>& in) {
 
 Database Database::Create(platform::Env& env, std::string_view path, JetVersion version) {
   if (env.IsOrdinaryFile(path) || env.Stat(path)) {
-    ThrowFailure(dao::kDatabaseExists, "The database '" + std::string(path) + "' already exists.");
+    ThrowFailure(platform::err::kDatabaseExists,
+                 "The database '" + std::string(path) + "' already exists.");
   }
   const Format& format = version == JetVersion::kJet4 ? kJet4Format : kJet3Format;
   const double now = OleDateOf(env.Now());

@@ -13,6 +13,7 @@
 #include "mdb/schema/property_map.h"
 #include "mdb/table/table_definition_writer.h"
 #include "mdb/table/table_layout.h"
+#include "mdb/text/letter_case.h"
 #include "platform/system_clock.h"
 
 namespace mdb {
@@ -56,7 +57,7 @@ void RenameInRelationships(Table& relationships, std::string_view table, std::st
       if (!object || !column) continue;
       const Text* o = std::get_if<Text>(&row[*object]);
       const Text* c = std::get_if<Text>(&row[*column]);
-      if (o && c && FoldName(o->utf8) == FoldName(table) && FoldName(c->utf8) == FoldName(from)) {
+      if (o && c && SameLetters(o->utf8, table) && SameLetters(c->utf8, from)) {
         row[*column] = Text{std::string(to)};
         renamed = true;
       }
@@ -78,19 +79,20 @@ void Database::RenameColumn(std::string_view table, std::string_view from, std::
   Refresh();
   const CatalogEntry& entry = Find(table);
   if (entry.kind != ObjectKind::kTable) {
-    ThrowFailure(dao::kObjectNotFound,
+    ThrowFailure(platform::err::kObjectNotFound,
                  "'" + entry.name + "' in '" + file_name() + "' is not a local table.");
   }
   TableDefinition def = ReadTableDefinition(*pager_, text_, entry.table_page);
   const std::optional<std::size_t> column = def.FindColumn(from);
   if (!column) {
-    ThrowFailure(dao::kItemNotFound,
+    ThrowFailure(platform::err::kItemNotFound,
                  "The table '" + entry.name + "' has no field '" + std::string(from) + "'.");
   }
   CheckObjectName(to, "field");
   if (std::optional<std::size_t> other = def.FindColumn(to); other && *other != *column) {
-    ThrowFailure(dao::kDuplicateField, "The table '" + entry.name + "' already has a field '" +
-                                           def.columns[*other].name + "'.");
+    ThrowFailure(
+        platform::err::kFieldDefinedTwice,
+        "The table '" + entry.name + "' already has a field '" + def.columns[*other].name + "'.");
   }
   const std::int32_t id = entry.id;
   const std::string old_name = def.columns[*column].name;

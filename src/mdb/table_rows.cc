@@ -26,7 +26,7 @@ namespace {
 
 void RequireWritable(Pager& pager) {
   if (!pager.writable()) {
-    ThrowFailure(dao::kReadOnly,
+    ThrowFailure(platform::err::kReadOnly,
                  "The database '" + pager.file_name() + "' is read-only: it cannot be changed.");
   }
 }
@@ -138,9 +138,9 @@ std::vector<std::byte> CurrentRow(Pager& pager, const TableDefinition& table, Ro
   PageRef keep;
   std::optional<ByteView> bytes = ResolveRow(pager, at, table.page, keep);
   if (!bytes) {
-    ThrowFailure(dao::kRecordDeleted, "Row " + std::to_string(at.row) + " of page " +
-                                          std::to_string(at.page) + " in '" + pager.file_name() +
-                                          "' is deleted.");
+    ThrowFailure(platform::err::kRecordDeleted, "Row " + std::to_string(at.row) + " of page " +
+                                                    std::to_string(at.page) + " in '" +
+                                                    pager.file_name() + "' is deleted.");
   }
   auto span = bytes->Slice(0, bytes->size());
   return {span.begin(), span.end()};

@@ -1,30 +1,14 @@
 #pragma once
 // A failure as the program reports it: number, source and description, with
-// the numbers that Visual Basic and DAO users know for the same condition.
+// a number from the table of Visual Basic and DAO error numbers.
 
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 
-namespace platform {
+#include "platform/error_numbers.h"
 
-namespace err {
-inline constexpr std::int32_t kInvalidArgument = 5;
-inline constexpr std::int32_t kOverflow = 6;
-inline constexpr std::int32_t kOutOfMemory = 7;
-inline constexpr std::int32_t kSubscriptOutOfRange = 9;
-inline constexpr std::int32_t kTypeMismatch = 13;
-inline constexpr std::int32_t kFileNotFound = 53;
-inline constexpr std::int32_t kBadFileMode = 54;
-inline constexpr std::int32_t kDeviceIo = 57;
-inline constexpr std::int32_t kFileExists = 58;
-inline constexpr std::int32_t kDiskFull = 61;
-inline constexpr std::int32_t kInputPastEnd = 62;
-inline constexpr std::int32_t kPermissionDenied = 70;
-inline constexpr std::int32_t kDiskNotReady = 71;
-inline constexpr std::int32_t kPathFileAccess = 75;
-inline constexpr std::int32_t kPathNotFound = 76;
-}  // namespace err
+namespace platform {
 
 struct ErrorInfo {
   std::int32_t number = 0;

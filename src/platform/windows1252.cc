@@ -29,40 +29,6 @@ std::optional<unsigned char> ByteOf(char32_t cp) {
   return std::nullopt;
 }
 
-// One decoded UTF-8 sequence: its code point (nullopt when malformed) and its
-// length in bytes (1 for a malformed byte, so that decoding always advances).
-struct Decoded {
-  std::optional<char32_t> code_point;
-  std::size_t length = 1;
-};
-
-Decoded DecodeAt(std::string_view text, std::size_t pos) {
-  const auto lead = static_cast<unsigned char>(text[pos]);
-  if (lead < 0x80) return {lead, 1};
-  std::size_t length = 0;
-  char32_t cp = 0;
-  char32_t minimum = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2, cp = lead & 0x1F, minimum = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3, cp = lead & 0x0F, minimum = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4, cp = lead & 0x07, minimum = 0x10000;
-  } else {
-    return {std::nullopt, 1};
-  }
-  if (pos + length > text.size()) return {std::nullopt, 1};
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(text[pos + i]);
-    if ((next & 0xC0) != 0x80) return {std::nullopt, 1};
-    cp = (cp << 6) | (next & 0x3F);
-  }
-  if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-    return {std::nullopt, 1};
-  }
-  return {cp, length};
-}
-
 char32_t UpperCaseCodePoint(char32_t cp) {
   if (cp >= U'a' && cp <= U'z') return cp - 0x20;
   if (cp >= 0xE0 && cp <= 0xFE && cp != 0xF7) return cp - 0x20;
@@ -93,9 +59,9 @@ std::string Utf8ToWindows1252(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
   for (std::size_t pos = 0; pos < utf8.size();) {
-    const Decoded d = DecodeAt(utf8, pos);
-    pos += d.length;
-    const auto byte = d.code_point ? ByteOf(*d.code_point) : std::nullopt;
+    const Utf8Character c = DecodeUtf8At(utf8, pos);
+    pos += c.length;
+    const auto byte = c.valid ? ByteOf(c.code_point) : std::nullopt;
     out += byte ? static_cast<char>(*byte) : '?';
   }
   return out;
@@ -121,13 +87,13 @@ std::string UpperCase(std::string_view utf8) {
       ++pos;
       continue;
     }
-    const Decoded d = DecodeAt(utf8, pos);
-    if (d.code_point) {
-      AppendUtf8(out, UpperCaseCodePoint(*d.code_point));
+    const Utf8Character decoded = DecodeUtf8At(utf8, pos);
+    if (decoded.valid) {
+      AppendUtf8(out, UpperCaseCodePoint(decoded.code_point));
     } else {
-      out.append(utf8.substr(pos, d.length));
+      out.append(utf8.substr(pos, decoded.length));  // bad bytes stay as they are
     }
-    pos += d.length;
+    pos += decoded.length;
   }
   return out;
 }

@@ -15,7 +15,8 @@ namespace platform {
 std::string Windows1252ToUtf8(std::string_view bytes);
 
 // Each character as its Windows-1252 byte; a character the code page cannot
-// hold, and each byte of malformed UTF-8, becomes '?'.
+// hold, and each bad byte sequence (as platform/utf8.h delimits them),
+// becomes '?'.
 std::string Utf8ToWindows1252(std::string_view utf8);
 
 // The capital of one Windows-1252 byte: a-z, the letters 0xE0-0xFE except the

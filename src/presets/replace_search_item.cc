@@ -2,21 +2,13 @@
 
 #include <cstdint>
 
+#include "platform/utf8.h"
 #include "platform/windows1252.h"
 #include "run/procedure.h"
 #include "run/runtime_error.h"
 
 namespace presets {
 namespace {
-
-// Characters (not bytes) of UTF-8 text before a byte offset.
-std::int64_t CharactersBefore(std::string_view text, std::size_t offset) {
-  std::int64_t count = 0;
-  for (std::size_t i = 0; i < offset; ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++count;
-  }
-  return count;
-}
 
 // The 1-based character position of the first occurrence, 0 when none; an
 // empty text holds nothing, an empty search text is found at position 1.
@@ -27,7 +19,8 @@ std::int16_t FirstPosition(run::RunState& state, std::string_view text, std::str
   // upper-cased text are offsets in the text.
   const std::size_t found = platform::UpperCase(text).find(platform::UpperCase(search));
   if (found == std::string::npos) return 0;
-  const std::int16_t position = run::ToInt16(state.Env, CharactersBefore(text, found) + 1);
+  const std::int16_t position = run::ToInt16(
+      state.Env, static_cast<std::int64_t>(platform::CountCharacters(text.substr(0, found))) + 1);
   byte_offset = found;
   return position;
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "platform/utf8.h"
 #include "platform/windows1252.h"
 #include "run/procedure.h"
 #include "run/runtime_error.h"
@@ -16,16 +17,6 @@ std::string TrimBlanks(std::string_view text) {
   if (first == std::string_view::npos) return {};
   const auto last = text.find_last_not_of(' ');
   return std::string(text.substr(first, last - first + 1));
-}
-
-// Length in bytes of the UTF-8 character that starts at text[at].
-std::size_t CharacterLength(std::string_view text, std::size_t at) {
-  std::size_t length = 1;
-  while (at + length < text.size() &&
-         (static_cast<unsigned char>(text[at + length]) & 0xC0) == 0x80) {
-    ++length;
-  }
-  return length;
 }
 
 // Where a value ends. Windows paths never hold a slash, so there the first
@@ -58,7 +49,8 @@ std::string ReadCommand(RunState& state, std::string_view command_line, std::str
                              "Invalid procedure call: a negative number of characters "
                              "was asked for");
     }
-    result = std::string(command_line.substr(after_key + CharacterLength(command_line, after_key)));
+    result = std::string(
+        command_line.substr(after_key + platform::DecodeUtf8At(command_line, after_key).length));
   });
   proc.Step([&] { result = platform::UpperCase(TrimBlanks(result)); });
   proc.Step([&] {

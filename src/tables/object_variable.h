@@ -10,10 +10,8 @@
 
 namespace tables {
 
-inline constexpr std::int32_t kObjectNotSet = 91;
-
 [[noreturn]] inline void RaiseObjectNotSet(run::RunState& state) {
-  run::RaiseRuntimeError(state.Env, kObjectNotSet,
+  run::RaiseRuntimeError(state.Env, platform::err::kObjectNotSet,
                          "Object variable or With block variable not set");
 }
 

@@ -98,7 +98,7 @@ std::string JoinedText(const jet::Value& value) {
 
 std::string TextOf(run::RunState& state, const jet::Value& value) {
   if (mdb::IsNull(value)) {
-    run::RaiseRuntimeError(state.Env, kInvalidUseOfNull, "Invalid use of Null");
+    run::RaiseRuntimeError(state.Env, platform::err::kInvalidUseOfNull, "Invalid use of Null");
   }
   return JoinedText(value);
 }
@@ -106,7 +106,7 @@ std::string TextOf(run::RunState& state, const jet::Value& value) {
 std::int16_t Integer16Of(run::RunState& state, const jet::Value& value) {
   return std::visit(Overload{
                         [&](const mdb::Null&) -> std::int16_t {
-                          run::RaiseRuntimeError(state.Env, kInvalidUseOfNull,
+                          run::RaiseRuntimeError(state.Env, platform::err::kInvalidUseOfNull,
                                                  "Invalid use of Null");
                         },
                         [](bool b) -> std::int16_t { return b ? -1 : 0; },

@@ -11,8 +11,6 @@
 
 namespace tables {
 
-inline constexpr std::int32_t kInvalidUseOfNull = 94;
-
 // True for Text and Memo values.
 bool IsTextValue(const jet::Value& value);
 

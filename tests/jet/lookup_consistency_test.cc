@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "jet/engine.h"
-#include "jet/text_fold.h"
+#include "mdb/text/letter_case.h"
 #include "support/small_db.h"
 
 namespace {
@@ -29,7 +29,7 @@ mdb::Value OffsetValue(int offset) {
 
 bool TextEquals(const mdb::Value& stored, const char* wanted) {
   const auto* text = std::get_if<mdb::Text>(&stored);
-  return text && jet::SameLetters(text->utf8, wanted);
+  return text && mdb::SameLetters(text->utf8, wanted);
 }
 
 class LookupConsistencyTest : public ::testing::Test {

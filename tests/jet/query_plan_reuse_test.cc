@@ -93,7 +93,7 @@ TEST_F(QueryPlanReuseTest, ChangedTableIsBoundAgain) {
   // A renamed column: the name is a parameter now.
   database.tabledefs().Item("P").fields().Item("n").SetName("m");
   EXPECT_EQ(Answer(database, "SELECT P.ID FROM P WHERE P.n = 6"),
-            (std::vector<std::int32_t>{-jet::dao_error::kTooFewParameters}));
+            (std::vector<std::int32_t>{-platform::err::kTooFewParameters}));
 
   // The table made again with n as text: comparing it with a number is refused.
   database.tabledefs().Delete("P");
@@ -102,7 +102,7 @@ TEST_F(QueryPlanReuseTest, ChangedTableIsBoundAgain) {
   def.fields().Append(def.CreateField("n", jet::dao_type::kText, 10));
   database.tabledefs().Append(std::move(def));
   EXPECT_EQ(Answer(database, "SELECT P.ID FROM P WHERE P.n = 7"),
-            (std::vector<std::int32_t>{-jet::dao_error::kTypeMismatchInCriteria}));
+            (std::vector<std::int32_t>{-platform::err::kTypeMismatchInCriteria}));
   EXPECT_EQ(Answer(database, "SELECT P.ID FROM P WHERE P.n = \"7\""), std::vector<std::int32_t>{});
 }
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "jet/text_fold.h"
 #include "jet/value_compare.h"
 #include "jet/value_convert.h"
+#include "mdb/text/letter_case.h"
 #include "platform/error.h"
 #include "support/failure_matchers.h"
 #include "support/test_names.h"
@@ -48,17 +48,17 @@ TEST(TextFold, LettersOfLatinGreekAndCyrillicIgnoreCase) {
       {"a", "\xC3\xA4", false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(jet::SameLetters(c.a, c.b), c.same) << c.a << " / " << c.b;
-    EXPECT_EQ(jet::FoldCase(c.a) == jet::FoldCase(c.b), c.same) << c.a << " / " << c.b;
+    EXPECT_EQ(mdb::SameLetters(c.a, c.b), c.same) << c.a << " / " << c.b;
+    EXPECT_EQ(mdb::FoldCase(c.a) == mdb::FoldCase(c.b), c.same) << c.a << " / " << c.b;
   }
 }
 
 TEST(TextFold, OrderIgnoresCaseAndLength) {
-  EXPECT_LT(jet::CompareFolded("apple", "BANANA"), 0);
-  EXPECT_GT(jet::CompareFolded("Banana", "apple"), 0);
-  EXPECT_LT(jet::CompareFolded("M1", "m10"), 0);
-  EXPECT_EQ(jet::CompareFolded("", ""), 0);
-  EXPECT_LT(jet::CompareFolded("", "a"), 0);
+  EXPECT_LT(mdb::CompareFolded("apple", "BANANA"), 0);
+  EXPECT_GT(mdb::CompareFolded("Banana", "apple"), 0);
+  EXPECT_LT(mdb::CompareFolded("M1", "m10"), 0);
+  EXPECT_EQ(mdb::CompareFolded("", ""), 0);
+  EXPECT_LT(mdb::CompareFolded("", "a"), 0);
 }
 
 TEST(CompareValues, NumbersByValueTextWithoutCaseNullNever) {

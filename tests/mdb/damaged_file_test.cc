@@ -63,9 +63,10 @@ Bytes Mutate(const Bytes& original, Mutation kind, std::mt19937& random) {
 }
 
 bool ExpectedRefusal(std::int32_t number) {
-  return number == mdb::dao::kCorruptDatabase || number == mdb::dao::kUnrecognizedFormat ||
-         number == mdb::dao::kNotValidPassword || number == mdb::dao::kObjectNotFound ||
-         number == mdb::dao::kItemNotFound;
+  return number == platform::err::kCorruptDatabase ||
+         number == platform::err::kUnrecognizedFormat ||
+         number == platform::err::kNotValidPassword || number == platform::err::kObjectNotFound ||
+         number == platform::err::kItemNotFound;
 }
 
 TEST(RobustnessTest, MutatedFilesOpenAndReadOrFailCleanly) {
@@ -118,7 +119,7 @@ TEST(RobustnessTest, DamageNamesThePage) {
   EXPECT_THAT(
       [&] { mdb::Database::Open(testsupport::MakeMemoryFile(std::move(bytes)), "damaged.mdb"); },
       testsupport::ThrowsFailure(
-          mdb::dao::kCorruptDatabase,
+          platform::err::kCorruptDatabase,
           ::testing::AllOf(::testing::HasSubstr("damaged.mdb"), ::testing::HasSubstr("page 2"))));
 }
 

@@ -246,7 +246,7 @@ TEST(RowWriteRefusal, ReadOnlyDatabaseRefusesEveryChange) {
         [&] { table.Delete(first); },
     };
     for (const auto& change : changes) {
-      EXPECT_THAT(change, testsupport::ThrowsFailure(mdb::dao::kReadOnly));
+      EXPECT_THAT(change, testsupport::ThrowsFailure(platform::err::kReadOnly));
     }
     EXPECT_TRUE(copy.Bytes() == before);
   }

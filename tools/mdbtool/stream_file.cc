@@ -6,7 +6,7 @@ namespace mdbtool {
 
 StreamFile::StreamFile(const std::string& path) : in_(path, std::ios::binary), path_(path) {
   if (!in_) {
-    throw platform::Failure(mdb::dao::kFileNotFound, "mdbtool",
+    throw platform::Failure(platform::err::kCouldNotFindFile, "mdbtool",
                             "Could not find file '" + path + "'.");
   }
   in_.seekg(0, std::ios::end);

@@ -8,7 +8,7 @@ void ThrowCorrupt(const Where& where, std::string_view what) {
   std::ostringstream text;
   text << "The database '" << where.file << "' is damaged: page " << where.page << ": " << what
        << ".";
-  throw platform::Failure(dao::kCorruptDatabase, std::string(kErrorSource), text.str());
+  throw platform::Failure(platform::err::kCorruptDatabase, std::string(kErrorSource), text.str());
 }
 
 void ThrowFailure(std::int32_t number, std::string description) {

@@ -16,9 +16,6 @@ namespace mdb {
 
 namespace {
 
-constexpr std::int32_t kDuplicateKey = 3022;
-constexpr std::int32_t kNullInIndex = 3058;
-
 namespace ik = index_key;
 
 // OLE objects are never part of an index.
@@ -84,13 +81,13 @@ std::vector<IndexChange> PlanAdditions(Pager& pager, const DatabaseHeader& heade
     const bool all_null = nulls == index.columns.size();
     if (index.ignore_nulls() && all_null) continue;
     if (nulls > 0 && (index.required() || BacksPrimaryKey(table, i)))
-      ThrowFailure(kNullInIndex,
+      ThrowFailure(platform::err::kNullInIndex,
                    "The index '" + IndexName(table, i) + "' cannot hold a Null value.");
     IndexChange change{i, IndexEntry{IndexKeyOfRow(header, table, index, row), at, 0}, false};
     change.new_key = !TreeOf(pager, table, index).ContainsKey(change.entry.key);
     // Several rows whose key columns are all Null may share a unique index.
     if (index.unique() && !change.new_key && !all_null)
-      ThrowFailure(kDuplicateKey,
+      ThrowFailure(platform::err::kDuplicateKey,
                    "The change would create duplicate values in the index, "
                    "primary key or relationship '" +
                        IndexName(table, i) + "'.");

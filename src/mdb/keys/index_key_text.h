@@ -15,7 +15,8 @@ inline constexpr std::size_t kMaxKeyTextLength = 255;
 inline constexpr std::uint8_t kEndOfText = 0x00;
 
 // The UTF-16 units of `utf8` that a key holds: at most kMaxKeyTextLength,
-// trailing blanks dropped. Throws platform::Failure for malformed UTF-8.
+// trailing blanks dropped. Throws platform::Failure for text that is not
+// UTF-8 (see platform/utf8.h).
 std::u16string KeyCharacters(std::string_view utf8);
 
 // Appends the encoding of `text` (after the column's flag byte).

@@ -37,8 +37,8 @@ bool Pager::writable() const {
 
 void Pager::RequireWritable() const {
   if (!writable_) {
-    ThrowFailure(dao::kReadOnly, "The database '" + file_name_ +
-                                     "' is open for reading only; it cannot be changed.");
+    ThrowFailure(platform::err::kReadOnly, "The database '" + file_name_ +
+                                               "' is open for reading only; it cannot be changed.");
   }
 }
 

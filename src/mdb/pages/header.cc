@@ -18,7 +18,7 @@ std::string Quoted(std::string_view file_name) {
 }
 
 [[noreturn]] void RefuseFormat(std::string_view file_name, std::string_view why) {
-  ThrowFailure(dao::kUnrecognizedFormat,
+  ThrowFailure(platform::err::kUnrecognizedFormat,
                "Unrecognized database format " + Quoted(file_name) + ": " + std::string(why) + ".");
 }
 
@@ -92,14 +92,15 @@ DatabaseHeader ParseHeader(std::span<const std::byte> page0, std::string_view fi
     header.sort_order = page.U16(kJet3SortOrderOffset);
   }
   if (header.encoding_key != 0) {
-    ThrowFailure(dao::kNotValidPassword, "The database " + Quoted(file_name) +
-                                             " is encrypted; this engine does not open "
-                                             "encrypted databases.");
+    ThrowFailure(platform::err::kNotValidPassword, "The database " + Quoted(file_name) +
+                                                       " is encrypted; this engine does not open "
+                                                       "encrypted databases.");
   }
   if (PasswordSet(page, format, header.creation_date)) {
-    ThrowFailure(dao::kNotValidPassword, "The database " + Quoted(file_name) +
-                                             " is protected by a password; this engine does "
-                                             "not open password-protected databases.");
+    ThrowFailure(platform::err::kNotValidPassword,
+                 "The database " + Quoted(file_name) +
+                     " is protected by a password; this engine does "
+                     "not open password-protected databases.");
   }
   return header;
 }

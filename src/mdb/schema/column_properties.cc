@@ -8,6 +8,7 @@
 #include "mdb/schema/property_map_layout.h"
 #include "mdb/table/record.h"
 #include "mdb/table/table_scan.h"
+#include "mdb/text/letter_case.h"
 #include "platform/error.h"
 
 namespace mdb {
@@ -35,14 +36,6 @@ class Reader {
  private:
   std::span<const std::byte> bytes_;
 };
-
-bool SameName(std::string_view a, std::string_view b) {
-  auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
-}
 
 std::vector<std::string> ReadNames(const Reader& r, std::size_t at, std::size_t end,
                                    const TextCodec& text) {
@@ -75,9 +68,9 @@ void ApplyColumnChunk(const Reader& r, std::size_t at, std::size_t end,
       return;
     if (name_index < names.size() && value_length >= 1) {
       const bool yes = r.U(entry + kEntryHeader, 1) != 0;
-      if (SameName(names[name_index], "AllowZeroLength"))
+      if (SameLetters(names[name_index], "AllowZeroLength"))
         table.columns[*column].allow_zero_length = yes;
-      if (SameName(names[name_index], "Required")) table.columns[*column].required = yes;
+      if (SameLetters(names[name_index], "Required")) table.columns[*column].required = yes;
     }
     entry += length;
   }

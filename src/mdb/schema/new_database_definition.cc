@@ -7,6 +7,7 @@
 #include "mdb/keys/index_key.h"
 #include "mdb/pages/header_writer.h"
 #include "mdb/table/table_layout.h"
+#include "mdb/text/letter_case.h"
 
 namespace mdb::new_database {
 namespace {
@@ -40,7 +41,7 @@ ColumnDefinition MakeColumn(const SystemColumn& c, const Format& format) {
 std::size_t ColumnPosition(const TableDefinition& table, std::string_view name) {
   auto at = table.FindColumn(name);
   if (!at) {
-    ThrowFailure(dao::kItemNotFound,
+    ThrowFailure(platform::err::kItemNotFound,
                  "The system table index names a column '" + std::string(name) + "' it lacks.");
   }
   return *at;
@@ -69,12 +70,6 @@ LogicalIndex MakeLogicalIndex(const SystemIndex& index) {
   return logical;
 }
 
-std::string LowerAscii(std::string_view name) {
-  std::string out(name);
-  for (char& ch : out) ch = (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
-  return out;
-}
-
 }  // namespace
 
 TableDefinition SystemTableDefinition(const SystemTable& table, const Format& format) {
@@ -96,7 +91,7 @@ TableDefinition SystemTableDefinition(const SystemTable& table, const Format& fo
     if (IsLongValue(c.type)) long_values.push_back(&c);
   }
   std::sort(long_values.begin(), long_values.end(),
-            [](const auto* a, const auto* b) { return LowerAscii(a->name) < LowerAscii(b->name); });
+            [](const auto* a, const auto* b) { return CompareFolded(a->name, b->name) < 0; });
   for (const ColumnDefinition* c : long_values) def.long_value_maps.push_back({c->number, {}, {}});
   return def;
 }

@@ -7,6 +7,8 @@
 #include "mdb/schema/property_map_layout.h"
 #include "mdb/table/table_definition_writer.h"
 #include "mdb/table/table_layout.h"
+#include "mdb/text/letter_case.h"
+#include "mdb/text/name_encoding.h"
 #include "mdb/text/text_codec.h"
 #include "platform/windows1252.h"
 
@@ -117,7 +119,7 @@ std::optional<std::vector<std::byte>> RenamePropertyBlock(std::span<const std::b
       const std::uint16_t name_length = LoadU16(blob, body + 4);
       if (part == kNamePartHeader + name_length && part <= length - kPropertyChunkHeaderSize) {
         const auto name = blob.subspan(body + kNamePartHeader, name_length);
-        if (FoldName(DecodeBlockName(name, format)) == FoldName(from)) {
+        if (SameLetters(DecodeBlockName(name, format), from)) {
           const std::vector<std::byte> new_name = EncodeName(format, to);
           std::vector<std::byte> out(
               blob.begin(), blob.begin() + static_cast<std::ptrdiff_t>(body + kNamePartHeader));

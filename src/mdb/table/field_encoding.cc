@@ -28,9 +28,10 @@ void PutDouble(std::vector<std::byte>& out, double v) {
 }
 
 [[noreturn]] void TooLong(const ColumnDefinition& column, std::size_t length, std::size_t limit) {
-  ThrowFailure(dao::kValueTooLong, "The value of " + std::to_string(length) +
-                                       " characters or bytes is too long for field '" +
-                                       column.name + "' (" + std::to_string(limit) + ").");
+  ThrowFailure(platform::err::kFieldTooSmall, "The value of " + std::to_string(length) +
+                                                  " characters or bytes is too long for field '" +
+                                                  column.name + "' (" + std::to_string(limit) +
+                                                  ").");
 }
 
 // The column's size in characters (Jet 4 keeps two bytes per character).
@@ -41,7 +42,7 @@ std::size_t TextCapacity(const ColumnDefinition& column, const Format& format) {
 std::vector<std::byte> EncodeText(const ColumnDefinition& column, const Format& format,
                                   const std::string& text) {
   if (text.empty() && !column.allow_zero_length) {
-    ThrowFailure(dao::kZeroLengthText,
+    ThrowFailure(platform::err::kZeroLengthText,
                  "Field '" + column.name + "' cannot be a zero-length string.");
   }
   if (column.type == ColumnType::kMemo) {
@@ -148,9 +149,10 @@ EncodedField EncodeField(const ColumnDefinition& column, const Format& format, c
   }
   if (IsNull(value)) {
     if (RefusesNull(column)) {
-      ThrowFailure(dao::kRequiredIsNull, "Field '" + column.name +
-                                             "' cannot contain a Null value because its "
-                                             "Required property is set to True.");
+      ThrowFailure(platform::err::kNullInRequiredField,
+                   "Field '" + column.name +
+                       "' cannot contain a Null value because its "
+                       "Required property is set to True.");
     }
     return field;
   }

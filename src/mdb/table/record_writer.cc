@@ -67,7 +67,7 @@ std::vector<std::uint8_t> JumpTable(const std::vector<std::size_t>& offsets, std
 }
 
 [[noreturn]] void RowTooLarge(std::size_t size) {
-  ThrowFailure(dao::kRecordTooLarge,
+  ThrowFailure(platform::err::kRecordTooLarge,
                "The record is too large: it needs " + std::to_string(size) + " bytes.");
 }
 

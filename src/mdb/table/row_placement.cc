@@ -46,9 +46,9 @@ RowPointer PointerOf(const Pager& pager, const PageRow& row, std::uint32_t page)
 
 void CheckRowNumber(const Pager& pager, const DataPageRows& rows, RowPointer at) {
   if (at.row >= rows.size()) {
-    ThrowFailure(dao::kRecordDeleted, "Row " + std::to_string(at.row) + " of page " +
-                                          std::to_string(at.page) + " in '" + pager.file_name() +
-                                          "' does not exist.");
+    ThrowFailure(platform::err::kRecordDeleted, "Row " + std::to_string(at.row) + " of page " +
+                                                    std::to_string(at.page) + " in '" +
+                                                    pager.file_name() + "' does not exist.");
   }
 }
 
@@ -115,9 +115,9 @@ void RewriteRow(Pager& pager, const TableDefinition& table, RowPointer at,
     return;
   }
   if (!home.CanReplace(at.row, kPointerSize)) {
-    ThrowFailure(dao::kRecordTooLarge, "Page " + std::to_string(at.page) + " of '" +
-                                           pager.file_name() +
-                                           "' has no room for the pointer to a moved row.");
+    ThrowFailure(platform::err::kRecordTooLarge,
+                 "Page " + std::to_string(at.page) + " of '" + pager.file_name() +
+                     "' has no room for the pointer to a moved row.");
   }
   RowPointer next = PlaceRow(pager, table, row, kRowDeletedFlag);
   home = ReadRows(pager, at.page, table.page);

@@ -6,6 +6,7 @@
 
 #include "mdb/base/page_kind.h"
 #include "mdb/table/definition_page_layout.h"
+#include "mdb/text/letter_case.h"
 
 namespace mdb {
 namespace {
@@ -141,14 +142,8 @@ void ReadLongValueMaps(const ByteView& def, std::size_t pos, TableDefinition& ta
 }  // namespace
 
 std::optional<std::size_t> TableDefinition::FindColumn(std::string_view name) const {
-  auto lower = [](std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    return out;
-  };
-  std::string wanted = lower(name);
   for (std::size_t i = 0; i < columns.size(); ++i) {
-    if (lower(columns[i].name) == wanted) return i;
+    if (SameLetters(columns[i].name, name)) return i;
   }
   return std::nullopt;
 }

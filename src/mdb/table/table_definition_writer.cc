@@ -8,8 +8,8 @@
 #include "mdb/pages/page_allocator.h"
 #include "mdb/pages/page_header.h"
 #include "mdb/table/definition_page_layout.h"
+#include "mdb/text/name_encoding.h"
 #include "platform/error.h"
-#include "platform/windows1252.h"
 
 namespace mdb {
 namespace {
@@ -49,35 +49,6 @@ class Layout {
 
   std::vector<std::byte>& bytes_;
 };
-
-[[noreturn]] void RefuseName(std::string_view utf8, std::string_view why) {
-  throw platform::Failure(
-      platform::err::kInvalidArgument, std::string(kErrorSource),
-      "The name '" + std::string(utf8) + "' cannot be stored: " + std::string(why) + ".");
-}
-
-// The code points of UTF-8 text; malformed text is refused.
-std::u32string DecodeUtf8(std::string_view utf8) {
-  std::u32string out;
-  for (std::size_t i = 0; i < utf8.size();) {
-    auto lead = static_cast<unsigned char>(utf8[i]);
-    std::size_t extra = lead < 0x80           ? 0
-                        : (lead >> 5) == 0x06 ? 1
-                        : (lead >> 4) == 0x0E ? 2
-                        : (lead >> 3) == 0x1E ? 3
-                                              : 4;
-    if (extra == 4 || i + extra >= utf8.size()) RefuseName(utf8, "it is not UTF-8");
-    char32_t cp = extra == 0 ? lead : (lead & (0x3Fu >> extra));
-    for (std::size_t k = 1; k <= extra; ++k) {
-      auto next = static_cast<unsigned char>(utf8[i + k]);
-      if ((next & 0xC0) != 0x80) RefuseName(utf8, "it is not UTF-8");
-      cp = (cp << 6) | (next & 0x3Fu);
-    }
-    out.push_back(cp);
-    i += extra + 1;
-  }
-  return out;
-}
 
 // Appends a name with its length (1 byte Jet 3, 2 bytes Jet 4).
 void PutName(Layout& out, std::size_t& pos, const Format& format, std::string_view utf8) {
@@ -184,31 +155,6 @@ void PutLogicalIndex(Layout& out, std::size_t at, const LogicalIndex& index, con
 }
 
 }  // namespace
-
-std::vector<std::byte> EncodeName(const Format& format, std::string_view utf8) {
-  std::vector<std::byte> out;
-  if (format.jet4()) {
-    for (char32_t cp : DecodeUtf8(utf8)) {
-      auto put = [&](std::uint32_t unit) {
-        out.push_back(static_cast<std::byte>(unit & 0xFF));
-        out.push_back(static_cast<std::byte>(unit >> 8));
-      };
-      if (cp >= 0x10000) {
-        put(0xD800 + ((cp - 0x10000) >> 10));
-        put(0xDC00 + ((cp - 0x10000) & 0x3FF));
-      } else {
-        put(cp);
-      }
-    }
-    return out;
-  }
-  std::string bytes = platform::Utf8ToWindows1252(utf8);
-  if (platform::Windows1252ToUtf8(bytes) != utf8) {
-    RefuseName(utf8, "Windows-1252 has no byte for one of its characters");
-  }
-  for (char c : bytes) out.push_back(static_cast<std::byte>(c));
-  return out;
-}
 
 std::vector<std::byte> EncodeTableDefinition(const TableDefinition& table, const Format& format) {
   std::vector<std::byte> bytes;

@@ -20,10 +20,6 @@
 
 namespace mdb {
 
-// A name as table definitions and property maps store it: Jet 4 UTF-16LE,
-// Jet 3 single bytes of Windows-1252 (5 when a character has no byte there).
-std::vector<std::byte> EncodeName(const Format& format, std::string_view utf8);
-
 // The definition laid out as one buffer.
 std::vector<std::byte> EncodeTableDefinition(const TableDefinition& table, const Format& format);
 

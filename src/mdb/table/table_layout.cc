@@ -4,6 +4,8 @@
 #include <string>
 
 #include "mdb/base/errors.h"
+#include "mdb/text/letter_case.h"
+#include "platform/utf8.h"
 
 namespace mdb {
 namespace {
@@ -113,7 +115,7 @@ PhysicalIndex MakePhysicalIndex(const IndexDesign& spec, const TableDefinition& 
   for (const IndexColumnDesign& c : spec.columns) {
     std::optional<std::size_t> at = def.FindColumn(c.column);
     if (!at) {
-      ThrowFailure(dao::kItemNotFound,
+      ThrowFailure(platform::err::kItemNotFound,
                    "The index '" + spec.name + "' names no column '" + c.column + "'.");
     }
     if (IsLongValue(def.columns[*at].type)) {
@@ -137,9 +139,10 @@ void AddIndexes(const TableDesign& spec, TableDefinition& def, const Format& for
     const IndexDesign& s = spec.indexes[i];
     CheckObjectName(s.name, "index");
     for (std::size_t j = 0; j < i; ++j) {
-      if (FoldName(spec.indexes[j].name) == FoldName(s.name)) {
-        ThrowFailure(dao::kDuplicateField, "The table '" + spec.name +
-                                               "' would have two indexes named '" + s.name + "'.");
+      if (SameLetters(spec.indexes[j].name, s.name)) {
+        ThrowFailure(
+            platform::err::kFieldDefinedTwice,
+            "The table '" + spec.name + "' would have two indexes named '" + s.name + "'.");
       }
     }
     def.physical_indexes.push_back(MakePhysicalIndex(s, def, format));
@@ -156,35 +159,27 @@ void AddIndexes(const TableDesign& spec, TableDefinition& def, const Format& for
   // Jet lists the logical indexes by name.
   std::stable_sort(def.logical_indexes.begin(), def.logical_indexes.end(),
                    [](const LogicalIndex& a, const LogicalIndex& b) {
-                     return FoldName(a.name) < FoldName(b.name);
+                     return CompareFolded(a.name, b.name) < 0;
                    });
 }
 
 }  // namespace
 
-std::string FoldName(std::string_view name) {
-  std::string out(name);
-  for (char& ch : out) ch = (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
-  return out;
-}
-
 void CheckObjectName(std::string_view name, std::string_view what) {
   auto refuse = [&](std::string_view why) {
-    ThrowFailure(dao::kInvalidName, "'" + std::string(name) + "' is not a valid " +
-                                        std::string(what) + " name: " + std::string(why) + ".");
+    ThrowFailure(platform::err::kInvalidName, "'" + std::string(name) + "' is not a valid " +
+                                                  std::string(what) + " name: " + std::string(why) +
+                                                  ".");
   };
   if (name.empty()) refuse("it is empty");
   if (name.front() == ' ') refuse("it starts with a space");
-  std::size_t characters = 0;
   for (char ch : name) {
-    const auto byte = static_cast<unsigned char>(ch);
-    if ((byte & 0xC0) != 0x80) ++characters;
-    if (byte < 0x20) refuse("it holds a control character");
+    if (static_cast<unsigned char>(ch) < 0x20) refuse("it holds a control character");
     if (ch == '.' || ch == '!' || ch == '`' || ch == '[' || ch == ']') {
       refuse("it holds one of . ! ` [ ]");
     }
   }
-  if (characters > kMaxNameLength) refuse("it is longer than 64 characters");
+  if (platform::CountCharacters(name) > kMaxNameLength) refuse("it is longer than 64 characters");
 }
 
 ColumnLocale ColumnLocaleOf(const TableDefinition& table, std::uint16_t code_page) {
@@ -213,8 +208,8 @@ TableDefinition NewTableDefinition(const TableDesign& spec, const Format& format
     const ColumnDesign& c = spec.columns[i];
     CheckObjectName(c.name, "field");
     for (std::size_t j = 0; j < i; ++j) {
-      if (FoldName(spec.columns[j].name) == FoldName(c.name)) {
-        ThrowFailure(dao::kDuplicateField,
+      if (SameLetters(spec.columns[j].name, c.name)) {
+        ThrowFailure(platform::err::kFieldDefinedTwice,
                      "The table '" + spec.name + "' would have two fields named '" + c.name + "'.");
       }
     }
@@ -228,7 +223,7 @@ TableDefinition NewTableDefinition(const TableDesign& spec, const Format& format
     if (IsLongValue(c.type)) long_values.push_back(&c);
   }
   std::stable_sort(long_values.begin(), long_values.end(), [](const auto* a, const auto* b) {
-    return FoldName(a->name) < FoldName(b->name);
+    return CompareFolded(a->name, b->name) < 0;
   });
   for (const ColumnDefinition* c : long_values) def.long_value_maps.push_back({c->number, {}, {}});
   return def;

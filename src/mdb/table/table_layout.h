@@ -44,7 +44,4 @@ void CheckObjectName(std::string_view name, std::string_view what);
 TableDefinition NewTableDefinition(const TableDesign& spec, const Format& format,
                                    const ColumnLocale& locale);
 
-// ASCII letters folded to lower case, for name comparisons and ordering.
-std::string FoldName(std::string_view name);
-
 }  // namespace mdb

@@ -1,18 +1,11 @@
 #include "mdb/text/text_codec.h"
 #include "platform/utf8.h"
+#include "platform/windows1252.h"
 
-#include <array>
 #include <vector>
 
 namespace mdb {
 namespace {
-
-// Windows-1252 characters of the bytes 0x80-0x9F; the five unassigned bytes
-// keep their C1 code points so that every byte converts and back.
-constexpr std::array<char16_t, 32> kCp1252High{
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 char16_t Unit(std::span<const std::byte> bytes, std::size_t i) {
   return static_cast<char16_t>(static_cast<std::uint8_t>(bytes[i]) |
@@ -35,7 +28,7 @@ std::string Utf16LeToUtf8(std::span<const std::byte> bytes) {
         continue;
       }
     }
-    platform::AppendUtf8(out, (c >= 0xD800 && c < 0xE000) ? char32_t{0xFFFD} : char32_t{c});
+    platform::AppendUtf8(out, c);  // an unpaired surrogate is written as U+FFFD
   }
   return out;
 }
@@ -71,14 +64,8 @@ std::string DecompressUnicode(std::span<const std::byte> bytes) {
 }
 
 std::string CodePageToUtf8(std::span<const std::byte> bytes, std::uint16_t /*code_page*/) {
-  std::string out;
-  out.reserve(bytes.size());
-  for (std::byte b : bytes) {
-    auto c = static_cast<std::uint8_t>(b);
-    platform::AppendUtf8(out,
-                         (c >= 0x80 && c < 0xA0) ? char32_t{kCp1252High[c - 0x80]} : char32_t{c});
-  }
-  return out;
+  return platform::Windows1252ToUtf8(
+      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 std::string TextCodec::DecodeValue(std::span<const std::byte> bytes) const {

@@ -3,6 +3,7 @@
 // Jet 4 keeps UTF-16LE; a column flagged for compression stores a text whose
 // characters all lie in U+0001..U+00FF as FF FE and one byte per character
 // when that is shorter, as Access does. Jet 3 keeps Windows-1252 bytes.
+// Bad UTF-8 is stored as U+FFFD (Jet 3: '?'), as platform/utf8.h decodes it.
 
 #include <cstddef>
 #include <string>
@@ -12,9 +13,6 @@
 #include "mdb/base/format.h"
 
 namespace mdb {
-
-// UTF-16 code units of a UTF-8 text (malformed bytes become U+FFFD).
-std::u16string Utf8ToUtf16(std::string_view utf8);
 
 // The stored bytes of a text value.
 std::vector<std::byte> EncodeTextValue(const Format& format, std::string_view utf8, bool compress);

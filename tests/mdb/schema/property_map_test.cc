@@ -12,6 +12,7 @@
 #include "mdb/database.h"
 #include "mdb/support/write_copy.h"
 #include "mdb/table/table_definition_writer.h"
+#include "mdb/text/name_encoding.h"
 #include "support/shared_data.h"
 #include "support/test_names.h"
 
