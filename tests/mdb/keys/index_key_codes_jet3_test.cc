@@ -86,7 +86,8 @@ TEST(IndexKeyCodesJet3, EveryByteIsKeyedAsAccess97KeyedIt) {
     for (const StoredKey& s : stored) {
       const int c = MiddleByte(s.text, table.affix);
       if (c >= 0) bytes.insert(c);
-      const mdb::index_key::KeyPart part{mdb::ColumnType::kText, s.ascending, mdb::Value(mdb::Text{s.text})};
+      const mdb::index_key::KeyPart part{mdb::ColumnType::kText, s.ascending,
+                                         mdb::Value(mdb::Text{s.text})};
       EXPECT_EQ(
           mdb::index_key::EncodeKey(mdb::index_key::TextOrder::kGeneralJet3, std::span(&part, 1)),
           s.key)

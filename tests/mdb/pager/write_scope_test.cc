@@ -181,7 +181,8 @@ TEST_F(PagerWrite, AReadOnlyFileRefusesEveryChangeWith3027) {
   const std::string before = copy.Bytes();
   auto pager = mdb::Database::OpenPager(copy.env, WritableCopy::kPath, mdb::Access::kReadWrite);
   EXPECT_FALSE(pager->writable());
-  const auto refused = testsupport::ThrowsFailureFrom(platform::err::kReadOnly, "mdb", ::testing::_);
+  const auto refused =
+      testsupport::ThrowsFailureFrom(platform::err::kReadOnly, "mdb", ::testing::_);
   EXPECT_THAT([&] { pager->Modify(3); }, refused);
   EXPECT_THAT([&] { mdb::AllocatePage(*pager); }, refused);
   EXPECT_THAT([&] { mdb::ReleasePage(*pager, 5); }, refused);
