@@ -14,20 +14,20 @@
 namespace {
 
 mdb::TableDesign PresetLikeTable(bool indexed) {
-  mdb::TableDesign spec;
-  spec.name = "PRESET_DEFS";
-  spec.columns = {{.name = "ID", .type = mdb::ColumnType::kLong},
-                  {.name = "machine_type", .type = mdb::ColumnType::kText, .size = 50},
-                  {.name = "var_name", .type = mdb::ColumnType::kText, .size = 255},
-                  {.name = "part", .type = mdb::ColumnType::kInteger},
-                  {.name = "abs_min", .type = mdb::ColumnType::kDouble},
-                  {.name = "abs_max", .type = mdb::ColumnType::kDouble},
-                  {.name = "isBitArray", .type = mdb::ColumnType::kBoolean},
-                  {.name = "text", .type = mdb::ColumnType::kMemo}};
+  mdb::TableDesign design;
+  design.name = "PRESET_DEFS";
+  design.columns = {{.name = "ID", .type = mdb::ColumnType::kLong},
+                    {.name = "machine_type", .type = mdb::ColumnType::kText, .size = 50},
+                    {.name = "var_name", .type = mdb::ColumnType::kText, .size = 255},
+                    {.name = "part", .type = mdb::ColumnType::kInteger},
+                    {.name = "abs_min", .type = mdb::ColumnType::kDouble},
+                    {.name = "abs_max", .type = mdb::ColumnType::kDouble},
+                    {.name = "isBitArray", .type = mdb::ColumnType::kBoolean},
+                    {.name = "text", .type = mdb::ColumnType::kMemo}};
   if (indexed) {
-    spec.indexes = {{.name = "PrimaryKey", .columns = {{"ID", true}}, .primary = true}};
+    design.indexes = {{.name = "PrimaryKey", .columns = {{"ID", true}}, .primary = true}};
   }
-  return spec;
+  return design;
 }
 
 mdb::Row PresetRow(std::int32_t id) {

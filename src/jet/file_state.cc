@@ -103,10 +103,10 @@ void FileState::Update(CachedTable& table, mdb::RowPointer at, const mdb::Row& r
   Reread(table, at);
 }
 
-void FileState::CreateTable(const mdb::TableDesign& spec, std::string_view source) {
+void FileState::CreateTable(const mdb::TableDesign& design, std::string_view source) {
   mdb::Database& db = this->db();
   RequireWritable(source);
-  AsDao(source, [&] { db.CreateTable(spec); });
+  AsDao(source, [&] { db.CreateTable(design); });
   AfterSchemaChange();
 }
 

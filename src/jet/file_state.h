@@ -45,7 +45,7 @@ class FileState {
   void Update(CachedTable& table, mdb::RowPointer at, const mdb::Row& row, std::string_view source);
 
   // Changes of the schema.
-  void CreateTable(const mdb::TableDesign& spec, std::string_view source);
+  void CreateTable(const mdb::TableDesign& design, std::string_view source);
   void DeleteTable(std::string_view name, std::string_view source);
   void RenameColumn(std::string_view table, std::string_view from, std::string_view to,
                     std::string_view source);

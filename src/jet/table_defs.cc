@@ -10,8 +10,8 @@ namespace {
 constexpr const char* kSource = dao_source::kTableDefs;
 
 mdb::TableDesign DesignOf(const TableDef& definition, Fields& fields) {
-  mdb::TableDesign spec;
-  spec.name = definition.Name();
+  mdb::TableDesign design;
+  design.name = definition.Name();
   for (const Field& field : fields) {
     std::optional<mdb::ColumnType> type = ColumnTypeOfDao(field.Type());
     if (!type) {
@@ -25,9 +25,9 @@ mdb::TableDesign DesignOf(const TableDef& definition, Fields& fields) {
     if (field.Type() == dao_type::kText || field.Type() == dao_type::kBinary) {
       column.size = static_cast<std::uint16_t>(field.Size());
     }
-    spec.columns.push_back(std::move(column));
+    design.columns.push_back(std::move(column));
   }
-  return spec;
+  return design;
 }
 
 // The catalog name of a local table, letter case ignored.

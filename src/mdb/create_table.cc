@@ -15,13 +15,13 @@
 
 namespace mdb {
 
-void Database::CreateTable(const TableDesign& spec) {
+void Database::CreateTable(const TableDesign& design) {
   Refresh();
   const TableDefinition catalog_table = ReadTableDefinition(*pager_, text_, kCatalogPage);
   const TableDefinition layout =
-      NewTableDefinition(spec, format(), ColumnLocaleOf(catalog_table, header_.code_page));
+      NewTableDefinition(design, format(), ColumnLocaleOf(catalog_table, header_.code_page));
   for (const CatalogEntry& e : catalog_) {
-    if (e.kind != ObjectKind::kOther && SameLetters(e.name, spec.name)) {
+    if (e.kind != ObjectKind::kOther && SameLetters(e.name, design.name)) {
       ThrowFailure(platform::err::kTableExists, "The database '" + file_name() +
                                                     "' already has a table or query named '" +
                                                     e.name + "'.");
@@ -44,11 +44,11 @@ void Database::CreateTable(const TableDesign& spec) {
   CatalogObject object;
   object.id = static_cast<std::int32_t>(table.page);
   object.parent_id = container;
-  object.name = spec.name;
+  object.name = design.name;
   object.type = kTableObjectType;
   object.date = OleDateOf(platform::SystemNow());
   object.owner = DatabaseOwner(objects);
-  object.properties = NewTableProperties(spec, format());
+  object.properties = NewTableProperties(design, format());
   objects.Insert(CatalogRow(objects.definition(), object));
 
   Table aces = OpenTable("MSysACEs");

@@ -55,7 +55,7 @@ class Database {
 
   // 3010 when a table of that name (letter case ignored) exists; 3191 when
   // two columns share a name; 3125 for an invalid name.
-  void CreateTable(const TableDesign& spec);
+  void CreateTable(const TableDesign& design);
   // Deletes a local table and gives all its pages back (3011 when none).
   void DeleteTable(std::string_view name);
   // Renames a column of a table, also in its stored properties; 3191 when

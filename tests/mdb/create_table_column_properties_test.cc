@@ -59,7 +59,7 @@ class NewFile {
  public:
   explicit NewFile(mdb::JetVersion version) { mdb::Database::Create(env, kPath, version); }
   mdb::Database Open() { return mdb::Database::Open(env, kPath, mdb::Access::kReadWrite); }
-  void CreateTable(const mdb::TableDesign& spec) { Open().CreateTable(spec); }
+  void CreateTable(const mdb::TableDesign& design) { Open().CreateTable(design); }
   platform::MemoryEnv env;
 };
 
@@ -103,11 +103,11 @@ TEST_P(StoredColumnProperties, ANewConnectionGetsThemBack) {
   file.CreateTable(FlaggedDesign());
   mdb::Database db = file.Open();
   mdb::Table table = db.OpenTable(kTable);
-  for (const mdb::ColumnDesign& spec : FlaggedDesign().columns) {
-    SCOPED_TRACE(spec.name);
-    const auto& column = table.definition().columns.at(*table.definition().FindColumn(spec.name));
-    EXPECT_EQ(column.allow_zero_length, spec.allow_zero_length);
-    EXPECT_EQ(column.required, spec.required);
+  for (const mdb::ColumnDesign& design : FlaggedDesign().columns) {
+    SCOPED_TRACE(design.name);
+    const auto& column = table.definition().columns.at(*table.definition().FindColumn(design.name));
+    EXPECT_EQ(column.allow_zero_length, design.allow_zero_length);
+    EXPECT_EQ(column.required, design.required);
   }
 
   struct Case {
@@ -141,9 +141,9 @@ TEST_P(StoredColumnProperties, ANewConnectionGetsThemBack) {
 
 TEST_P(StoredColumnProperties, ATableWithoutThemHasNoPropertyBlob) {
   NewFile file(GetParam());
-  mdb::TableDesign spec = FlaggedDesign();
-  for (mdb::ColumnDesign& c : spec.columns) c.allow_zero_length = c.required = false;
-  file.CreateTable(spec);
+  mdb::TableDesign design = FlaggedDesign();
+  for (mdb::ColumnDesign& c : design.columns) c.allow_zero_length = c.required = false;
+  file.CreateTable(design);
   mdb::Database db = file.Open();
   EXPECT_TRUE(StoredProperties(db, kTable).empty());
   mdb::Table table = db.OpenTable(kTable);

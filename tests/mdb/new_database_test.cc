@@ -95,14 +95,15 @@ TEST_P(NewDatabase, RefusesAnExistingFile) {
 TEST_P(NewDatabase, TakesTablesRowsAndColumnRules) {
   {
     mdb::Database db = mdb::Database::Create(env, kPath, GetParam().version);
-    mdb::TableDesign spec;
-    spec.name = "Presets";
-    spec.columns = {{.name = "Id", .type = mdb::ColumnType::kLong, .autonumber = true},
-                    {.name = "Name", .type = mdb::ColumnType::kText, .size = 30, .required = true},
-                    {.name = "Note", .type = mdb::ColumnType::kMemo, .allow_zero_length = true}};
-    spec.indexes = {{.name = "PrimaryKey", .columns = {{"Id", true}}, .primary = true},
-                    {.name = "Name", .columns = {{"Name", false}}, .unique = true}};
-    db.CreateTable(spec);
+    mdb::TableDesign design;
+    design.name = "Presets";
+    design.columns = {
+        {.name = "Id", .type = mdb::ColumnType::kLong, .autonumber = true},
+        {.name = "Name", .type = mdb::ColumnType::kText, .size = 30, .required = true},
+        {.name = "Note", .type = mdb::ColumnType::kMemo, .allow_zero_length = true}};
+    design.indexes = {{.name = "PrimaryKey", .columns = {{"Id", true}}, .primary = true},
+                      {.name = "Name", .columns = {{"Name", false}}, .unique = true}};
+    db.CreateTable(design);
     mdb::Table presets = db.OpenTable("Presets");
     for (int i = 0; i < 300; ++i) {
       presets.Insert({mdb::Null{}, mdb::Text{"Preset " + std::to_string(i)},
@@ -147,18 +148,18 @@ TEST_P(NewDatabase, TakesTablesRowsAndColumnRules) {
 TEST_P(NewDatabase, WideTableSpreadsItsMapsOverPages) {
   mdb::Database db = mdb::Database::Create(env, kPath, GetParam().version);
   const std::uint32_t empty_pages = db.pager().page_count();
-  mdb::TableDesign spec;
-  spec.name = "Wide";
+  mdb::TableDesign design;
+  design.name = "Wide";
   for (int i = 0; i < 40; ++i) {
-    spec.columns.push_back({.name = "Memo" + std::to_string(i), .type = mdb::ColumnType::kMemo});
-    spec.columns.push_back(
+    design.columns.push_back({.name = "Memo" + std::to_string(i), .type = mdb::ColumnType::kMemo});
+    design.columns.push_back(
         {.name = "Key" + std::to_string(i), .type = mdb::ColumnType::kText, .size = 10});
   }
   for (int i = 0; i < 20; ++i) {
-    spec.indexes.push_back({.name = "Index" + std::to_string(i),
-                            .columns = {{"Key" + std::to_string(i), i % 2 == 0}}});
+    design.indexes.push_back({.name = "Index" + std::to_string(i),
+                              .columns = {{"Key" + std::to_string(i), i % 2 == 0}}});
   }
-  db.CreateTable(spec);
+  db.CreateTable(design);
   mdb::Table wide = db.OpenTable("Wide");
   std::set<std::uint32_t> map_pages;
   for (const auto& m : wide.definition().long_value_maps) map_pages.insert(m.owned_pages.page);
@@ -166,7 +167,7 @@ TEST_P(NewDatabase, WideTableSpreadsItsMapsOverPages) {
     map_pages.insert(index.usage_map.page);
   }
   EXPECT_GT(map_pages.size(), 1u);
-  mdb::Row row(spec.columns.size(), mdb::Null{});
+  mdb::Row row(design.columns.size(), mdb::Null{});
   for (int r = 0; r < 20; ++r) {
     for (int i = 0; i < 40; ++i) {
       row[2 * i] = mdb::Memo{std::string(r == i ? 5000 : 3, 'm')};
@@ -189,13 +190,13 @@ TEST_P(NewDatabase, WideTableSpreadsItsMapsOverPages) {
 TEST_P(NewDatabase, LargeTableWithAReferenceMapIsDeletedWhole) {
   mdb::Database db = mdb::Database::Create(env, kPath, GetParam().version);
   const std::uint32_t empty_pages = db.pager().page_count();
-  mdb::TableDesign spec;
-  spec.name = "Large";
+  mdb::TableDesign design;
+  design.name = "Large";
   for (int i = 0; i < 7; ++i) {
-    spec.columns.push_back(
+    design.columns.push_back(
         {.name = "Data" + std::to_string(i), .type = mdb::ColumnType::kBinary, .size = 255});
   }
-  db.CreateTable(spec);
+  db.CreateTable(design);
   mdb::Table large = db.OpenTable("Large");
   const mdb::Row row(7, mdb::Binary{std::vector<std::byte>(250, std::byte{0x42})});
   const std::uint32_t reach = db.format().usage_map_inline_bytes * 8;

@@ -30,14 +30,14 @@ bool HasTable(mdb::Database& db, const char* name) {
 }
 
 mdb::TableDesign TwoIndexTable(const std::string& name) {
-  mdb::TableDesign spec;
-  spec.name = name;
-  spec.columns = {{.name = "ID", .type = mdb::ColumnType::kLong},
-                  {.name = "machine_type", .type = mdb::ColumnType::kText, .size = 50},
-                  {.name = "text", .type = mdb::ColumnType::kMemo}};
-  spec.indexes = {{.name = "PrimaryKey", .columns = {{"ID", true}}, .primary = true},
-                  {.name = "by_type", .columns = {{"machine_type", false}, {"ID", true}}}};
-  return spec;
+  mdb::TableDesign design;
+  design.name = name;
+  design.columns = {{.name = "ID", .type = mdb::ColumnType::kLong},
+                    {.name = "machine_type", .type = mdb::ColumnType::kText, .size = 50},
+                    {.name = "text", .type = mdb::ColumnType::kMemo}};
+  design.indexes = {{.name = "PrimaryKey", .columns = {{"ID", true}}, .primary = true},
+                    {.name = "by_type", .columns = {{"machine_type", false}, {"ID", true}}}};
+  return design;
 }
 
 const Change kChanges[] = {

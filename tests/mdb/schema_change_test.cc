@@ -67,31 +67,31 @@ std::map<std::string, mdb::Value> CatalogRowOf(mdb::Database& db, std::int32_t i
 // A table with several indexes: primary key, a unique two-column index
 // with a descending column, a plain index; Memo and fixed columns.
 mdb::TableDesign IndexedDesign() {
-  mdb::TableDesign spec;
-  spec.name = "Presets";
-  spec.columns = {{.name = "Id", .type = mdb::ColumnType::kLong, .autonumber = true},
-                  {.name = "Code", .type = mdb::ColumnType::kInteger},
-                  {.name = "Name", .type = mdb::ColumnType::kText, .size = 40},
-                  {.name = "Note", .type = mdb::ColumnType::kMemo},
-                  {.name = "Value", .type = mdb::ColumnType::kDouble},
-                  {.name = "Changed", .type = mdb::ColumnType::kDateTime},
-                  {.name = "Active", .type = mdb::ColumnType::kBoolean},
-                  {.name = "Price", .type = mdb::ColumnType::kCurrency},
-                  {.name = "Picture", .type = mdb::ColumnType::kOle}};
-  spec.indexes = {
+  mdb::TableDesign design;
+  design.name = "Presets";
+  design.columns = {{.name = "Id", .type = mdb::ColumnType::kLong, .autonumber = true},
+                    {.name = "Code", .type = mdb::ColumnType::kInteger},
+                    {.name = "Name", .type = mdb::ColumnType::kText, .size = 40},
+                    {.name = "Note", .type = mdb::ColumnType::kMemo},
+                    {.name = "Value", .type = mdb::ColumnType::kDouble},
+                    {.name = "Changed", .type = mdb::ColumnType::kDateTime},
+                    {.name = "Active", .type = mdb::ColumnType::kBoolean},
+                    {.name = "Price", .type = mdb::ColumnType::kCurrency},
+                    {.name = "Picture", .type = mdb::ColumnType::kOle}};
+  design.indexes = {
       {.name = "PrimaryKey", .columns = {{"Id", true}}, .primary = true},
       {.name = "CodeName", .columns = {{"Code", true}, {"Name", false}}, .unique = true},
       {.name = "Value", .columns = {{"Value", true}}}};
-  return spec;
+  return design;
 }
 
 mdb::TableDesign PlainDesign() {
-  mdb::TableDesign spec;
-  spec.name = "Log Entries";
-  spec.columns = {{.name = "Line", .type = mdb::ColumnType::kText, .size = 255},
-                  {.name = "At", .type = mdb::ColumnType::kDateTime},
-                  {.name = "Level", .type = mdb::ColumnType::kByte}};
-  return spec;
+  mdb::TableDesign design;
+  design.name = "Log Entries";
+  design.columns = {{.name = "Line", .type = mdb::ColumnType::kText, .size = 255},
+                    {.name = "At", .type = mdb::ColumnType::kDateTime},
+                    {.name = "Level", .type = mdb::ColumnType::kByte}};
+  return design;
 }
 
 mdb::Row PresetRow(int i) {
@@ -224,18 +224,18 @@ TEST_P(SchemaChange, RefusalsLeaveTheFileAsItWas) {
     std::int32_t number;
   };
   auto with_name = [](std::string name) {
-    mdb::TableDesign spec = PlainDesign();
-    spec.name = std::move(name);
-    return spec;
+    mdb::TableDesign design = PlainDesign();
+    design.name = std::move(name);
+    return design;
   };
   const std::vector<Case> cases = {
       {"table exists, case differs", [&](auto& db) { db.CreateTable(with_name("TABLE1")); }, 3010},
       {"invalid table name", [&](auto& db) { db.CreateTable(with_name("a.b")); }, 3125},
       {"column twice",
        [](auto& db) {
-         mdb::TableDesign spec = PlainDesign();
-         spec.columns[2].name = "LINE";
-         db.CreateTable(spec);
+         mdb::TableDesign design = PlainDesign();
+         design.columns[2].name = "LINE";
+         db.CreateTable(design);
        },
        3191},
       {"delete a missing table", [](auto& db) { db.DeleteTable("NoSuchTable"); }, 3011},

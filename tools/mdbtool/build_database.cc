@@ -28,58 +28,58 @@ bool Flag(const nlohmann::json& object, const char* key) {
 
 mdb::ColumnDesign ColumnDesignFromJson(const nlohmann::json& column, mdb::JetVersion version,
                                        const std::string& where) {
-  mdb::ColumnDesign spec;
-  spec.name = Member(column, "name", where).get<std::string>();
+  mdb::ColumnDesign design;
+  design.name = Member(column, "name", where).get<std::string>();
   std::string type = Member(column, "type", where).get<std::string>();
   auto parsed = mdb::ColumnTypeFromName(type);
   if (!parsed) Refuse(where + ": unknown column type '" + type + "'");
-  spec.type = *parsed;
+  design.type = *parsed;
   // The dump gives stored bytes; a Jet 4 text column stores two per character.
   unsigned size = column.value("size", 0u);
-  if (spec.type == mdb::ColumnType::kText && version == mdb::JetVersion::kJet4) size /= 2;
-  if (spec.type == mdb::ColumnType::kText || spec.type == mdb::ColumnType::kBinary) {
+  if (design.type == mdb::ColumnType::kText && version == mdb::JetVersion::kJet4) size /= 2;
+  if (design.type == mdb::ColumnType::kText || design.type == mdb::ColumnType::kBinary) {
     if (size > 255) Refuse(where + ": size " + std::to_string(size) + " is over 255");
-    spec.size = static_cast<std::uint16_t>(size);
+    design.size = static_cast<std::uint16_t>(size);
   }
-  spec.autonumber = Flag(column, "autonumber");
-  spec.allow_zero_length = Flag(column, "allow_zero_length");
-  spec.required = column.contains("nullable") && !Flag(column, "nullable");
-  if (spec.type == mdb::ColumnType::kDecimal) {
-    spec.precision = column.value("precision", std::uint8_t{18});
-    spec.scale = column.value("scale", std::uint8_t{0});
+  design.autonumber = Flag(column, "autonumber");
+  design.allow_zero_length = Flag(column, "allow_zero_length");
+  design.required = column.contains("nullable") && !Flag(column, "nullable");
+  if (design.type == mdb::ColumnType::kDecimal) {
+    design.precision = column.value("precision", std::uint8_t{18});
+    design.scale = column.value("scale", std::uint8_t{0});
   }
-  return spec;
+  return design;
 }
 
 mdb::IndexDesign IndexDesignFromJson(const nlohmann::json& index, const std::string& where) {
-  mdb::IndexDesign spec;
-  spec.name = Member(index, "name", where).get<std::string>();
+  mdb::IndexDesign design;
+  design.name = Member(index, "name", where).get<std::string>();
   if (Flag(index, "foreign_key")) {
-    Refuse(where + ": index '" + spec.name + "' is a relationship, which build does not make");
+    Refuse(where + ": index '" + design.name + "' is a relationship, which build does not make");
   }
   for (const auto& column : Member(index, "columns", where)) {
-    spec.columns.push_back(
+    design.columns.push_back(
         {Member(column, "name", where).get<std::string>(), column.value("ascending", true)});
   }
-  spec.primary = Flag(index, "primary");
-  spec.unique = Flag(index, "unique");
-  spec.ignore_nulls = Flag(index, "ignore_nulls");
-  return spec;
+  design.primary = Flag(index, "primary");
+  design.unique = Flag(index, "unique");
+  design.ignore_nulls = Flag(index, "ignore_nulls");
+  return design;
 }
 
-void InsertRows(mdb::Database& db, const mdb::TableDesign& spec, const nlohmann::json& rows) {
-  mdb::Table table = db.OpenTable(spec.name);
+void InsertRows(mdb::Database& db, const mdb::TableDesign& design, const nlohmann::json& rows) {
+  mdb::Table table = db.OpenTable(design.name);
   std::size_t number = 0;
   for (const auto& json_row : rows) {
     ++number;
-    std::string where = "table '" + spec.name + "' row " + std::to_string(number);
-    if (!json_row.is_array() || json_row.size() != spec.columns.size()) {
-      Refuse(where + ": expected " + std::to_string(spec.columns.size()) + " values");
+    std::string where = "table '" + design.name + "' row " + std::to_string(number);
+    if (!json_row.is_array() || json_row.size() != design.columns.size()) {
+      Refuse(where + ": expected " + std::to_string(design.columns.size()) + " values");
     }
     mdb::Row row;
-    for (std::size_t c = 0; c < spec.columns.size(); ++c) {
-      row.push_back(ValueFromJson(json_row[c], spec.columns[c].type,
-                                  where + " column '" + spec.columns[c].name + "'"));
+    for (std::size_t c = 0; c < design.columns.size(); ++c) {
+      row.push_back(ValueFromJson(json_row[c], design.columns[c].type,
+                                  where + " column '" + design.columns[c].name + "'"));
     }
     table.Insert(row);
   }
@@ -88,18 +88,18 @@ void InsertRows(mdb::Database& db, const mdb::TableDesign& spec, const nlohmann:
 }  // namespace
 
 mdb::TableDesign TableDesignFromJson(const nlohmann::json& table, mdb::JetVersion version) {
-  mdb::TableDesign spec;
-  spec.name = Member(table, "name", "table").get<std::string>();
-  std::string where = "table '" + spec.name + "'";
+  mdb::TableDesign design;
+  design.name = Member(table, "name", "table").get<std::string>();
+  std::string where = "table '" + design.name + "'";
   for (const auto& column : Member(table, "columns", where)) {
-    spec.columns.push_back(ColumnDesignFromJson(column, version, where));
+    design.columns.push_back(ColumnDesignFromJson(column, version, where));
   }
   if (table.contains("indexes")) {
     for (const auto& index : table.at("indexes")) {
-      spec.indexes.push_back(IndexDesignFromJson(index, where));
+      design.indexes.push_back(IndexDesignFromJson(index, where));
     }
   }
-  return spec;
+  return design;
 }
 
 void BuildDatabase(platform::Env& env, const std::string& path, const nlohmann::json& dump,
@@ -110,12 +110,12 @@ void BuildDatabase(platform::Env& env, const std::string& path, const nlohmann::
     version = format == "jet3" ? mdb::JetVersion::kJet3 : mdb::JetVersion::kJet4;
   }
   const nlohmann::json& tables = Member(dump, "tables", "dump");
-  std::vector<mdb::TableDesign> specs;
-  for (const auto& table : tables) specs.push_back(TableDesignFromJson(table, *version));
+  std::vector<mdb::TableDesign> designs;
+  for (const auto& table : tables) designs.push_back(TableDesignFromJson(table, *version));
   mdb::Database db = mdb::Database::Create(env, path, *version);
-  for (std::size_t t = 0; t < specs.size(); ++t) {
-    db.CreateTable(specs[t]);
-    if (tables[t].contains("rows")) InsertRows(db, specs[t], tables[t].at("rows"));
+  for (std::size_t t = 0; t < designs.size(); ++t) {
+    db.CreateTable(designs[t]);
+    if (tables[t].contains("rows")) InsertRows(db, designs[t], tables[t].at("rows"));
   }
 }
 

@@ -77,10 +77,10 @@ void AppendYes(std::vector<std::byte>& block, std::uint16_t name_index) {
 
 }  // namespace
 
-std::vector<std::byte> NewTableProperties(const TableDesign& spec, const Format& format) {
+std::vector<std::byte> NewTableProperties(const TableDesign& design, const Format& format) {
   std::vector<std::string_view> names;
   std::vector<std::vector<std::byte>> blocks;
-  for (const ColumnDesign& c : spec.columns) {
+  for (const ColumnDesign& c : design.columns) {
     if (!c.required && !c.allow_zero_length) continue;
     std::vector<std::byte> block = NamePart(format, c.name);
     if (c.allow_zero_length) AppendYes(block, NameIndex(names, "AllowZeroLength"));

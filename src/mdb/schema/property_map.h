@@ -32,6 +32,6 @@ std::optional<std::vector<std::byte>> RenamePropertyBlock(std::span<const std::b
 // (type 1, value 0x01) with the DDL flag set. Jet's default (No) is not
 // stored, and the table gets no block of its own (Jet adds one only when a
 // table property is set). Empty when no column has either.
-std::vector<std::byte> NewTableProperties(const TableDesign& spec, const Format& format);
+std::vector<std::byte> NewTableProperties(const TableDesign& design, const Format& format);
 
 }  // namespace mdb

@@ -106,43 +106,43 @@ void NumberColumns(TableDefinition& def) {
   def.max_columns = static_cast<std::uint16_t>(def.columns.size());
 }
 
-PhysicalIndex MakePhysicalIndex(const IndexDesign& spec, const TableDefinition& def,
+PhysicalIndex MakePhysicalIndex(const IndexDesign& design, const TableDefinition& def,
                                 const Format& format) {
-  if (spec.columns.empty() || spec.columns.size() > 10) {
-    RefuseDesign("The index '" + spec.name + "' must have 1 to 10 columns.");
+  if (design.columns.empty() || design.columns.size() > 10) {
+    RefuseDesign("The index '" + design.name + "' must have 1 to 10 columns.");
   }
   PhysicalIndex index;
-  for (const IndexColumnDesign& c : spec.columns) {
+  for (const IndexColumnDesign& c : design.columns) {
     std::optional<std::size_t> at = def.FindColumn(c.column);
     if (!at) {
       ThrowFailure(platform::err::kItemNotFound,
-                   "The index '" + spec.name + "' names no column '" + c.column + "'.");
+                   "The index '" + design.name + "' names no column '" + c.column + "'.");
     }
     if (IsLongValue(def.columns[*at].type)) {
       RefuseDesign("The Memo/OLE column '" + c.column + "' cannot be indexed.");
     }
     index.columns.push_back({def.columns[*at].number, *at, c.ascending});
   }
-  if (spec.primary || spec.unique) index.flags |= index_flag::kUnique;
-  if (spec.ignore_nulls) index.flags |= index_flag::kIgnoreNulls;
-  if (spec.primary) index.flags |= index_flag::kRequired;
+  if (design.primary || design.unique) index.flags |= index_flag::kUnique;
+  if (design.ignore_nulls) index.flags |= index_flag::kIgnoreNulls;
+  if (design.primary) index.flags |= index_flag::kRequired;
   if (format.jet4()) index.flags |= kJet4IndexMark;
   return index;
 }
 
-void AddIndexes(const TableDesign& spec, TableDefinition& def, const Format& format) {
-  if (std::count_if(spec.indexes.begin(), spec.indexes.end(),
+void AddIndexes(const TableDesign& design, TableDefinition& def, const Format& format) {
+  if (std::count_if(design.indexes.begin(), design.indexes.end(),
                     [](const IndexDesign& x) { return x.primary; }) > 1) {
-    RefuseDesign("The table '" + spec.name + "' can have only one primary key.");
+    RefuseDesign("The table '" + design.name + "' can have only one primary key.");
   }
-  for (std::size_t i = 0; i < spec.indexes.size(); ++i) {
-    const IndexDesign& s = spec.indexes[i];
+  for (std::size_t i = 0; i < design.indexes.size(); ++i) {
+    const IndexDesign& s = design.indexes[i];
     CheckObjectName(s.name, "index");
     for (std::size_t j = 0; j < i; ++j) {
-      if (SameLetters(spec.indexes[j].name, s.name)) {
+      if (SameLetters(design.indexes[j].name, s.name)) {
         ThrowFailure(
             platform::err::kFieldDefinedTwice,
-            "The table '" + spec.name + "' would have two indexes named '" + s.name + "'.");
+            "The table '" + design.name + "' would have two indexes named '" + s.name + "'.");
       }
     }
     def.physical_indexes.push_back(MakePhysicalIndex(s, def, format));
@@ -196,27 +196,28 @@ ColumnLocale ColumnLocaleOf(const TableDefinition& table, std::uint16_t code_pag
   return locale;
 }
 
-TableDefinition NewTableDefinition(const TableDesign& spec, const Format& format,
+TableDefinition NewTableDefinition(const TableDesign& design, const Format& format,
                                    const ColumnLocale& locale) {
-  CheckObjectName(spec.name, "table");
-  if (spec.columns.empty() || spec.columns.size() > kMaxColumns) {
-    RefuseDesign("The table '" + spec.name + "' must have 1 to 255 columns.");
+  CheckObjectName(design.name, "table");
+  if (design.columns.empty() || design.columns.size() > kMaxColumns) {
+    RefuseDesign("The table '" + design.name + "' must have 1 to 255 columns.");
   }
   TableDefinition def;
   def.table_type = kUserTableType;
-  for (std::size_t i = 0; i < spec.columns.size(); ++i) {
-    const ColumnDesign& c = spec.columns[i];
+  for (std::size_t i = 0; i < design.columns.size(); ++i) {
+    const ColumnDesign& c = design.columns[i];
     CheckObjectName(c.name, "field");
     for (std::size_t j = 0; j < i; ++j) {
-      if (SameLetters(spec.columns[j].name, c.name)) {
-        ThrowFailure(platform::err::kFieldDefinedTwice,
-                     "The table '" + spec.name + "' would have two fields named '" + c.name + "'.");
+      if (SameLetters(design.columns[j].name, c.name)) {
+        ThrowFailure(
+            platform::err::kFieldDefinedTwice,
+            "The table '" + design.name + "' would have two fields named '" + c.name + "'.");
       }
     }
     def.columns.push_back(MakeColumn(c, static_cast<std::uint16_t>(i), format, locale));
   }
   NumberColumns(def);
-  AddIndexes(spec, def, format);
+  AddIndexes(design, def, format);
   // Jet lists the Memo/OLE columns' usage maps by column name.
   std::vector<const ColumnDefinition*> long_values;
   for (const ColumnDefinition& c : def.columns) {

@@ -41,7 +41,7 @@ ColumnLocale ColumnLocaleOf(const TableDefinition& table, std::uint16_t code_pag
 // . ! ` [ ].
 void CheckObjectName(std::string_view name, std::string_view what);
 
-TableDefinition NewTableDefinition(const TableDesign& spec, const Format& format,
+TableDefinition NewTableDefinition(const TableDesign& design, const Format& format,
                                    const ColumnLocale& locale);
 
 }  // namespace mdb

@@ -30,11 +30,11 @@ struct SmallDb {
   }
 
   // Creates a table and stores the rows in order.
-  void AddTable(const mdb::TableDesign& spec, const std::vector<mdb::Row>& rows = {}) {
+  void AddTable(const mdb::TableDesign& design, const std::vector<mdb::Row>& rows = {}) {
     Touch();
     mdb::Database db = mdb::Database::Open(env, kPath, mdb::Access::kReadWrite);
-    db.CreateTable(spec);
-    mdb::Table table = db.OpenTable(spec.name);
+    db.CreateTable(design);
+    mdb::Table table = db.OpenTable(design.name);
     for (const mdb::Row& row : rows) table.Insert(row);
   }
 

@@ -26,8 +26,8 @@ namespace {
 // The TableDesign a DAO program gives for a table Access wrote: columns in stored
 // order, indexes in the order of their numbers.
 mdb::TableDesign DesignOf(const std::string& name, const mdb::TableDefinition& def, bool jet4) {
-  mdb::TableDesign spec;
-  spec.name = name;
+  mdb::TableDesign design;
+  design.name = name;
   for (const mdb::ColumnDefinition& c : def.columns) {
     mdb::ColumnDesign column;
     column.name = c.name;
@@ -36,7 +36,7 @@ mdb::TableDesign DesignOf(const std::string& name, const mdb::TableDefinition& d
     column.autonumber = c.autonumber();
     column.precision = c.precision;
     column.scale = c.scale;
-    spec.columns.push_back(column);
+    design.columns.push_back(column);
   }
   std::vector<mdb::LogicalIndex> by_number = def.logical_indexes;
   std::sort(by_number.begin(), by_number.end(),
@@ -51,9 +51,9 @@ mdb::TableDesign DesignOf(const std::string& name, const mdb::TableDefinition& d
     index.primary = l.kind == mdb::IndexKind::kPrimaryKey;
     index.unique = p.unique();
     index.ignore_nulls = p.ignore_nulls();
-    spec.indexes.push_back(index);
+    design.indexes.push_back(index);
   }
-  return spec;
+  return design;
 }
 
 // Takes over what depends on the table's life, not its layout: pages, row
@@ -124,13 +124,13 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 mdb::TableDesign SmallDesign() {
-  mdb::TableDesign spec;
-  spec.name = "Presets";
-  spec.columns = {{.name = "Id", .type = mdb::ColumnType::kLong, .autonumber = true},
-                  {.name = "Name", .type = mdb::ColumnType::kText, .size = 40},
-                  {.name = "Note", .type = mdb::ColumnType::kMemo}};
-  spec.indexes = {{.name = "PrimaryKey", .columns = {{"Id", true}}, .primary = true}};
-  return spec;
+  mdb::TableDesign design;
+  design.name = "Presets";
+  design.columns = {{.name = "Id", .type = mdb::ColumnType::kLong, .autonumber = true},
+                    {.name = "Name", .type = mdb::ColumnType::kText, .size = 40},
+                    {.name = "Note", .type = mdb::ColumnType::kMemo}};
+  design.indexes = {{.name = "PrimaryKey", .columns = {{"Id", true}}, .primary = true}};
+  return design;
 }
 
 struct Refusal {
@@ -166,9 +166,9 @@ TEST(TableLayout, RefusesWhatJetRefuses) {
       {"index on a memo", [](auto& s) { s.indexes[0].columns[0].column = "Note"; }, 5},
   };
   for (const Refusal& c : cases) {
-    mdb::TableDesign spec = SmallDesign();
-    c.change(spec);
-    EXPECT_THAT([&] { mdb::NewTableDefinition(spec, mdb::kJet4Format, {}); },
+    mdb::TableDesign design = SmallDesign();
+    c.change(design);
+    EXPECT_THAT([&] { mdb::NewTableDefinition(design, mdb::kJet4Format, {}); },
                 testsupport::ThrowsFailure(c.number))
         << c.what;
   }
