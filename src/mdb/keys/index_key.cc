@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "mdb/base/big_endian.h"
 #include "mdb/base/errors.h"
 #include "mdb/keys/index_key_text.h"
 
@@ -62,10 +63,6 @@ std::vector<std::uint8_t> Octets(const std::vector<std::byte>& bytes) {
   std::transform(bytes.begin(), bytes.end(), out.begin(),
                  [](std::byte b) { return static_cast<std::uint8_t>(b); });
   return out;
-}
-
-void AppendBigEndian(std::vector<std::uint8_t>& out, std::uint64_t value, int bytes) {
-  for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
 
 std::int64_t CheckedInteger(const KeyPart& part, std::int64_t low, std::int64_t high) {

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <string>
 
+#include "mdb/base/big_endian.h"
 #include "mdb/base/errors.h"
 #include "mdb/keys/index_key_codes.h"
 #include "mdb/keys/index_key_text.h"
@@ -55,10 +56,6 @@ const CharCode& CodeOf(char16_t ch) {
       }() + " has no General sort code in this program.");
 }
 
-void AppendBigEndian(std::vector<std::uint8_t>& out, int length, std::uint16_t value) {
-  for (int i = length - 1; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
 // The extra-code block with its bookkeeping: how many characters it speaks
 // for, and whether it began with a modifier that no character owns.
 struct ExtraCodes {
@@ -79,7 +76,7 @@ class Jet4TextEncoder {
   void Add(const CharCode& code) {
     const std::size_t position = inline_characters_;
     if (code.inline_length > 0) {
-      AppendBigEndian(out_, code.inline_length, code.inline_bytes);
+      AppendBigEndian(out_, code.inline_bytes, code.inline_length);
       ++inline_characters_;
     }
     switch (code.kind) {
@@ -120,7 +117,7 @@ class Jet4TextEncoder {
   void AddExtra(std::size_t position, const CharCode& code) {
     extra_.started = true;
     extra_.FillTo(position);
-    AppendBigEndian(extra_.bytes, code.extra_length, code.extra_bytes);
+    AppendBigEndian(extra_.bytes, code.extra_bytes, code.extra_length);
     ++extra_.characters;
   }
 
@@ -148,7 +145,7 @@ class Jet4TextEncoder {
     hidden_.push_back(static_cast<std::uint8_t>((marker >> 8) & 0xFF));
     hidden_.push_back(static_cast<std::uint8_t>(marker & 0xFF));
     hidden_.push_back(kHiddenCodeMark);
-    AppendBigEndian(hidden_, code.extra_length, code.extra_bytes);
+    AppendBigEndian(hidden_, code.extra_bytes, code.extra_length);
   }
 
   // Wide flags are packed three to a byte, two bits each below a 10 lead.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "mdb/base/big_endian.h"
 #include "mdb/base/errors.h"
 #include "mdb/base/little_endian.h"
 #include "mdb/base/page_kind.h"
@@ -17,10 +18,6 @@ namespace {
 constexpr std::size_t kMarkerOffset = 1;
 constexpr std::uint8_t kMarker = 0x01;
 constexpr std::uint8_t kIntermediateFlag = 0x01;
-
-void AppendBigEndian(std::vector<std::byte>& out, std::uint32_t value, int bytes) {
-  for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<std::byte>(value >> (8 * i)));
-}
 
 [[noreturn]] void Refuse(const IndexNode& node, const std::string& what) {
   ThrowFailure(platform::err::kInvalidArgument,
