@@ -1,5 +1,6 @@
 #pragma once
-// The one reporter of failures, and the end of the program.
+// The one reporter of failures (ErrorSub) and the line it writes to the error
+// log.
 
 #include <cstdint>
 #include <string_view>

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "jet/engine.h"
+#include "jet/support/small_db.h"
 #include "mdb/database.h"
 #include "presets/create_record_sets.h"
 #include "presets/database_engine.h"
@@ -44,13 +45,7 @@ const std::vector<VarNameCase>& Cases() {
 constexpr char kTemplateText[] = "Speed of ###machine and ###MACHINE";
 constexpr char kGeneratedText[] = "Speed of M2 and ###MACHINE";
 
-mdb::ColumnDesign Column(const char* name, mdb::ColumnType type, std::uint16_t size = 0) {
-  mdb::ColumnDesign column;
-  column.name = name;
-  column.type = type;
-  column.size = size;
-  return column;
-}
+using jettest::Column;
 
 std::vector<mdb::ColumnDesign> PresetColumns() {
   return {Column("ID", mdb::ColumnType::kLong), Column("part", mdb::ColumnType::kInteger),

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "jet/engine.h"
+#include "jet/support/small_db.h"
 #include "mdb/database.h"
 #include "presets/database_engine.h"
 #include "shell/run_fixture.h"
@@ -41,13 +42,7 @@ const std::vector<KeyedRow>& PreviousRows() {
   return rows;
 }
 
-mdb::ColumnDesign Column(const char* name, mdb::ColumnType type, std::uint16_t size = 0) {
-  mdb::ColumnDesign column;
-  column.name = name;
-  column.type = type;
-  column.size = size;
-  return column;
-}
+using jettest::Column;
 
 mdb::TableDesign PresetDefs() {
   using mdb::ColumnType;

@@ -110,12 +110,8 @@ void Pager::Commit() {
   try {
     for (const auto& [page, bytes] : pending_) {
       const std::uint64_t offset = std::uint64_t{page} * format_->page_size;
-      if (page < file_page_count_) {
-        originals.emplace_back(page, Original(page));
-        file_->Write(offset, *bytes);
-      } else {
-        file_->Write(offset, *bytes);
-      }
+      if (page < file_page_count_) originals.emplace_back(page, Original(page));
+      file_->Write(offset, *bytes);
     }
   } catch (...) {
     Restore(originals, old_size);

@@ -1,8 +1,9 @@
 #include "mdb/text/text_codec.h"
-#include "platform/utf8.h"
-#include "platform/windows1252.h"
 
 #include <vector>
+
+#include "platform/utf8.h"
+#include "platform/windows1252.h"
 
 namespace mdb {
 namespace {
