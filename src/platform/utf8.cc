@@ -75,7 +75,9 @@ std::size_t FindInvalidUtf8(std::string_view text) {
 
 std::size_t CountCharacters(std::string_view text) {
   std::size_t count = 0;
-  for (std::size_t pos = 0; pos < text.size(); pos += DecodeUtf8At(text, pos).length) ++count;
+  for (std::size_t pos = 0; pos < text.size(); ++count) {
+    pos += static_cast<unsigned char>(text[pos]) < 0x80 ? 1 : DecodeUtf8At(text, pos).length;
+  }
   return count;
 }
 
@@ -113,6 +115,11 @@ std::u16string Utf8ToUtf16(std::string_view utf8) {
   std::u16string out;
   out.reserve(utf8.size());
   for (std::size_t pos = 0; pos < utf8.size();) {
+    if (static_cast<unsigned char>(utf8[pos]) < 0x80) {  // the common case: plain ASCII
+      out.push_back(static_cast<char16_t>(utf8[pos]));
+      ++pos;
+      continue;
+    }
     const Utf8Character c = DecodeUtf8At(utf8, pos);
     AppendUtf16(out, c.code_point);
     pos += c.length;

@@ -36,7 +36,15 @@ char32_t NextFolded(std::string_view text, std::size_t& pos) {
 std::string FoldCase(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
-  for (std::size_t pos = 0; pos < utf8.size();) platform::AppendUtf8(out, NextFolded(utf8, pos));
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    const auto byte = static_cast<unsigned char>(utf8[pos]);
+    if (byte < 0x80) {  // the common case: plain ASCII
+      out.push_back(static_cast<char>(LowerCase(byte)));
+      ++pos;
+      continue;
+    }
+    platform::AppendUtf8(out, NextFolded(utf8, pos));
+  }
   return out;
 }
 
@@ -44,6 +52,16 @@ int CompareFolded(std::string_view a, std::string_view b) {
   std::size_t i = 0;
   std::size_t j = 0;
   while (i < a.size() && j < b.size()) {
+    const auto p = static_cast<unsigned char>(a[i]);
+    const auto q = static_cast<unsigned char>(b[j]);
+    if (p < 0x80 && q < 0x80) {  // the common case: two ASCII characters
+      const char32_t x = LowerCase(p);
+      const char32_t y = LowerCase(q);
+      if (x != y) return x < y ? -1 : 1;
+      ++i;
+      ++j;
+      continue;
+    }
     const char32_t x = NextFolded(a, i);
     const char32_t y = NextFolded(b, j);
     if (x != y) return x < y ? -1 : 1;
