@@ -33,6 +33,7 @@ inline constexpr std::int16_t kDecimal = 20;
 // The sources failures report, as DAO names its objects.
 namespace dao_source {
 inline constexpr const char* kEngine = "DAO.DBEngine";
+inline constexpr const char* kWorkspace = "DAO.Workspace";
 inline constexpr const char* kDatabase = "DAO.Database";
 inline constexpr const char* kTableDefs = "DAO.TableDefs";
 inline constexpr const char* kTableDef = "DAO.TableDef";

@@ -28,15 +28,32 @@ class Engine {
 
   platform::Env& env() { return env_; }
 
+  // Transactions of the default workspace (Workspaces(0).BeginTrans, ...),
+  // over every database the engine has open or opens inside one: changes
+  // reach each file together at the outermost CommitTrans, or not at all.
+  // They nest five deep (3003 beyond); CommitTrans or Rollback with none
+  // open fails with 3034. Files released or an engine destroyed inside a
+  // transaction roll it back.
+  void BeginTrans();
+  void CommitTrans();
+  void Rollback();
+  int TransactionDepth() const { return depth_; }
+  // Commits every open transaction, for a program about to end; a commit
+  // that fails leaves its file as it was and is not reported.
+  void CommitOpenTransactions() noexcept;
+
   // Forgets the kept state (and the open file handles) of every file; open
   // databases keep theirs. For a caller about to replace a file on a system
-  // that refuses to replace an open file.
+  // that refuses to replace an open file. Commit a transaction first: its
+  // changes go with the released files.
   void ReleaseFiles();
 
  private:
   struct CachedFile;
+  void RequireTransaction(std::string_view what) const;
   platform::Env& env_;
   std::map<std::string, std::shared_ptr<CachedFile>> files_;
+  int depth_ = 0;
 };
 
 }  // namespace jet

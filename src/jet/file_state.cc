@@ -57,6 +57,24 @@ TableSnapshot& FileState::Snapshot(CachedTable& table) {
   return *table.snapshot;
 }
 
+void FileState::BeginTransaction() {
+  AsDao(dao_source::kWorkspace, [&] { db_.BeginTransaction(); });
+}
+
+void FileState::CommitTransaction() {
+  // A failed commit leaves the file as it was and raises the pager's
+  // generation, so that the next use drops the snapshots of rows the file
+  // does not hold.
+  AsDao(dao_source::kWorkspace, [&] { db_.CommitTransaction(); });
+  AfterRowChange();
+}
+
+void FileState::RollbackTransaction() {
+  // The rollback raises the pager's generation: the next use reads the
+  // catalog again and drops the snapshots.
+  AsDao(dao_source::kWorkspace, [&] { db_.RollbackTransaction(); });
+}
+
 void FileState::RequireWritable(std::string_view source) const {
   if (!db_.shared_pager()->writable()) {
     ThrowDao(platform::err::kReadOnly, source,

@@ -50,6 +50,12 @@ class FileState {
   void RenameColumn(std::string_view table, std::string_view from, std::string_view to,
                     std::string_view source);
 
+  // The file's part of the workspace's transactions; the outermost commit
+  // writes the file and takes its stamp again.
+  void BeginTransaction();
+  void CommitTransaction();
+  void RollbackTransaction();
+
   // 3027 when the file is open for reading only.
   void RequireWritable(std::string_view source) const;
 

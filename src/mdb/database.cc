@@ -31,10 +31,32 @@ std::shared_ptr<Pager> Database::OpenPager(platform::Env& env, std::string_view 
     }
   }
   if (!file) file = env.OpenFile(path, platform::OpenMode::kRead);
-  return OpenPager(std::move(file), std::string(path));
+  const std::string journal = JournalPathFor(path);
+  RecoverFromJournal(env, journal, *file, path);
+  return OpenPager(std::move(file), std::string(path), JournalSite{&env, journal});
 }
 
-std::shared_ptr<Pager> Database::OpenPager(std::unique_ptr<platform::File> file, std::string name) {
+void Database::RecoverFromJournal(platform::Env& env, const std::string& journal,
+                                  platform::File& file, std::string_view path) {
+  if (!env.Stat(journal)) return;
+  std::optional<HotJournal> hot = ReadHotJournal(env, journal, file);
+  if (hot && !file.Writable()) {
+    ThrowFailure(platform::err::kCorruptDatabase,
+                 "The database '" + std::string(path) +
+                     "' has an unfinished change: its journal '" + journal +
+                     "' must be put back first, which needs the database open for writing.");
+  }
+  if (!file.Writable()) return;  // a journal that is not applied changes nothing
+  if (hot) ApplyJournal(*hot, file);
+  try {
+    env.RemoveFile(journal);
+  } catch (const platform::Failure&) {
+    // Put back (or never applicable): a leftover is recognised as such.
+  }
+}
+
+std::shared_ptr<Pager> Database::OpenPager(std::unique_ptr<platform::File> file, std::string name,
+                                           std::optional<JournalSite> journal) {
   std::uint64_t size = file->Size();
   std::vector<std::byte> probe(std::min<std::uint64_t>(size, kHeaderProbeSize));
   if (!probe.empty()) file->Read(0, probe);
@@ -45,7 +67,7 @@ std::shared_ptr<Pager> Database::OpenPager(std::unique_ptr<platform::File> file,
                      " bytes is not a whole number of " + std::to_string(format.page_size) +
                      "-byte pages (at least " + std::to_string(kLeastPages) + ").");
   }
-  return std::make_shared<Pager>(std::move(file), std::move(name), format);
+  return std::make_shared<Pager>(std::move(file), std::move(name), format, std::move(journal));
 }
 
 Database Database::Open(platform::Env& env, std::string_view path, Access access) {

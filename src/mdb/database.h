@@ -4,10 +4,14 @@
 //
 // Opening reads the header page and the catalog; a table's definition is
 // read when the table is opened and its rows when they are asked for.
-// Every change is one operation that is in the file when the call returns,
-// or, when it fails, leaves the file exactly as it was (see WriteScope).
-// Several Database objects may share one Pager (connections to one file);
-// each reads its catalog again when another has changed the file.
+// Every change is one operation: outside a transaction it is in the file
+// when the call returns, or, when it fails, leaves the file exactly as it was
+// (see WriteScope); inside one it is kept until the transaction commits.
+// Opened through an Env, a database is written through a rollback journal,
+// and opening one puts back a journal left by a commit cut short (see
+// pager/rollback_journal.h). Several Database objects may share one Pager
+// (connections to one file); each reads its catalog again when another has
+// changed the file.
 
 #include <cstdint>
 #include <functional>
@@ -37,14 +41,17 @@ class Database {
  public:
   // Opens the file at path (3024 when there is none). kReadWrite falls back
   // to reading when the file cannot be opened for writing; changes then fail
-  // with 3027.
+  // with 3027. A journal left beside the file by a commit cut short is put
+  // back first; opening for reading only then fails with 3049.
   static Database Open(platform::Env& env, std::string_view path, Access access = Access::kRead);
   // Opens an already opened file; name is used in messages.
   static Database Open(std::unique_ptr<platform::File> file, std::string name);
   // A pager for a file, to be shared by several connections.
   static std::shared_ptr<Pager> OpenPager(platform::Env& env, std::string_view path, Access access);
-  // A pager for an already opened file (kept writable when the file is).
-  static std::shared_ptr<Pager> OpenPager(std::unique_ptr<platform::File> file, std::string name);
+  // A pager for an already opened file (kept writable when the file is),
+  // journaled at the site when one is given.
+  static std::shared_ptr<Pager> OpenPager(std::unique_ptr<platform::File> file, std::string name,
+                                          std::optional<JournalSite> journal = std::nullopt);
   // A connection over a shared pager.
   static Database Open(std::shared_ptr<Pager> pager);
   // Creates a new, empty database at path (replacing nothing: 3204 when a
@@ -62,6 +69,14 @@ class Database {
   // the table already has a column of the new name, 3265 when it has no
   // column `from`.
   void RenameColumn(std::string_view table, std::string_view from, std::string_view to);
+
+  // --- Transactions (of the pager, shared by its connections) -----------
+  // Changes between BeginTransaction and CommitTransaction reach the file
+  // together or not at all; RollbackTransaction forgets them. They nest
+  // (3003 beyond five); commit or rollback with none open fails with 3034.
+  void BeginTransaction() { pager_->BeginTransaction(); }
+  void CommitTransaction() { pager_->CommitTransaction(); }
+  void RollbackTransaction() { pager_->RollbackTransaction(); }
 
   const DatabaseHeader& header() const { return header_; }
   const Format& format() const { return *header_.format; }
@@ -86,6 +101,10 @@ class Database {
 
  private:
   Database(std::shared_ptr<Pager> pager, DatabaseHeader header);
+  // Puts back the journal of a commit cut short, or removes a journal that
+  // must not be applied (when the file is writable).
+  static void RecoverFromJournal(platform::Env& env, const std::string& journal,
+                                 platform::File& file, std::string_view path);
 
   std::shared_ptr<Pager> pager_;
   std::uint64_t generation_ = 0;

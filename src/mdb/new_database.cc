@@ -65,13 +65,18 @@ Database Database::Create(platform::Env& env, std::string_view path, JetVersion 
   const Format& format = version == JetVersion::kJet4 ? kJet4Format : kJet3Format;
   const double now = OleDateOf(env.Now());
   const DatabaseHeader header = NewDatabaseHeader(format, now);
+  // A journal without its database belongs to no file; it must not be put
+  // back into the new one.
+  const std::string journal = JournalPathFor(path);
+  if (env.Stat(journal)) env.RemoveFile(journal);
   std::unique_ptr<platform::File> file = env.CreateFile(path);
   try {
     const PageBuffer page0 = WriteHeaderPage(header);
     const PageBuffer page1 = GlobalUsageMapPage(format);
     file->Write(0, page0);
     file->Write(format.page_size, page1);
-    auto pager = std::make_shared<Pager>(std::move(file), std::string(path), format);
+    auto pager = std::make_shared<Pager>(std::move(file), std::string(path), format,
+                                         JournalSite{&env, journal});
     {
       WriteScope scope(*pager);
       const new_database::SystemObjects objects = new_database::SystemObjectsOf(format);

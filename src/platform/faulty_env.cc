@@ -17,7 +17,10 @@ class FaultyFile : public File {
   std::uint64_t Size() override { return inner_->Size(); }
   void Read(std::uint64_t offset, std::span<std::byte> out) override { inner_->Read(offset, out); }
   void Write(std::uint64_t offset, std::span<const std::byte> data) override {
-    env_.BeforeWrite(path_, data.size());
+    // Only the bytes that grow the file take space on the disk.
+    const std::uint64_t size = inner_->Size();
+    const std::uint64_t end = offset + data.size();
+    env_.BeforeWrite(path_, end > size ? end - std::max(size, offset) : 0);
     inner_->Write(offset, data);
   }
   void Truncate(std::uint64_t size) override { inner_->Truncate(size); }

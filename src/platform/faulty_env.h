@@ -23,8 +23,10 @@ class FaultyEnv : public Env {
 
   // The n-th write counted from now (1 = the next one) fails with `error`.
   void FailWrite(int n, std::int32_t error = err::kDeviceIo);
-  // Writes that would bring the bytes written from now past `bytes` fail
-  // with 61 (disk full).
+  // Writes that would bring the space taken from now past `bytes` fail with
+  // 61 (disk full). A file write takes only the bytes that grow the file, so
+  // that overwriting what a file holds works on a full disk, as it does on
+  // a real one.
   void LimitDiskTo(std::uint64_t bytes);
   // Writing, creating, opening for writing or removing the file fails with
   // 70 (permission denied); paths compare as the inner Env resolves them.

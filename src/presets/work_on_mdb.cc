@@ -118,6 +118,14 @@ void WorkOnMDB(run::RunState& state) {
   if (proc.If([&] { return integrated; })) TakeMachineCopy(state, proc, paths);
   ReadVarNamePatterns(state, proc, paths.source);
 
+  // The rebuild and the takeover are one transaction: the source database
+  // holds either its old content or the whole new one, whenever the run
+  // ends. The copy is made only from a committed result.
+  bool in_transaction = false;
+  proc.Step([&] {
+    DatabaseEngine(state).BeginTrans();
+    in_transaction = true;
+  });
   // The rebuild's connection, held until the takeover is done.
   std::optional<jet::Database> source;
   proc.Step([&] { source = DatabaseEngine(state).OpenDatabase(paths.source); });
@@ -127,8 +135,15 @@ void WorkOnMDB(run::RunState& state) {
   proc.Step([&] { CreateRecordSets(state, rebuilt); });
   TakeOver(state, proc, paths, rebuilt);
   proc.Step([&] { tables::Required(state, source).Close(); });
+  bool committed = false;
+  proc.Step([&] {
+    if (in_transaction) DatabaseEngine(state).CommitTrans();
+    committed = true;
+  });
 
-  proc.Step([&] { CopyOver(state, paths.source, paths.ocx); });
+  if (proc.If([&] { return committed; })) {
+    proc.Step([&] { CopyOver(state, paths.source, paths.ocx); });
+  }
   RestoreSourceFileTimes(state, paths.source);
 }
 

@@ -9,9 +9,9 @@ namespace run {
 // granted close request).
 inline constexpr int kEndedEarly = 2;
 
-// Ends the process at once; no later step of any caller runs.
-inline void EndProgram(RunState& state) {
-  state.Env.ExitProcess(kEndedEarly);
-}
+// Ends the process at once; no later step of any caller runs. What the
+// database job changed so far is committed first, so that an early end
+// leaves the databases as the steps done until then made them.
+[[noreturn]] void EndProgram(RunState& state);
 
 }  // namespace run

@@ -125,7 +125,10 @@ void ProjectTree::ChangeRows(
   opened.Scan([&](mdb::RowPointer at, mdb::Row&& row) {
     if (change(columns, row)) changed.emplace_back(at, std::move(row));
   });
+  // One transaction, as an operator's bulk edit: one sync, not two per row.
+  database.BeginTransaction();
   for (const auto& [at, row] : changed) opened.Update(at, row);
+  database.CommitTransaction();
 }
 
 void ProjectTree::RenameColumn(const fs::path& db, const std::string& table,

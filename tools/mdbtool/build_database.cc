@@ -113,10 +113,13 @@ void BuildDatabase(platform::Env& env, const std::string& path, const nlohmann::
   std::vector<mdb::TableDesign> designs;
   for (const auto& table : tables) designs.push_back(TableDesignFromJson(table, *version));
   mdb::Database db = mdb::Database::Create(env, path, *version);
+  // One transaction: the file is written and synced once, not per row.
+  db.BeginTransaction();
   for (std::size_t t = 0; t < designs.size(); ++t) {
     db.CreateTable(designs[t]);
     if (tables[t].contains("rows")) InsertRows(db, designs[t], tables[t].at("rows"));
   }
+  db.CommitTransaction();
 }
 
 }  // namespace mdbtool

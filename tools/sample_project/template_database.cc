@@ -37,6 +37,8 @@ void WriteTemplateDatabase(platform::Env& env, const std::string& path,
                            const TemplateDatabase& content, mdb::JetVersion version) {
   if (env.Stat(path)) env.RemoveFile(path);
   mdb::Database db = mdb::Database::Create(env, path, version);
+  // One transaction: the file is written and synced once.
+  db.BeginTransaction();
 
   db.CreateTable(
       {"Source_DEFS",
@@ -51,6 +53,7 @@ void WriteTemplateDatabase(platform::Env& env, const std::string& path,
 
   db.CreateTable({"Source_PRESET_DEFS", content.columns, {}});
   InsertAll(db, "Source_PRESET_DEFS", content.rows);
+  db.CommitTransaction();
 }
 
 }  // namespace sample_project

@@ -7,16 +7,20 @@
 
 namespace mdb {
 
-Pager::Pager(std::unique_ptr<platform::File> file, std::string file_name, const Format& format)
+Pager::Pager(std::unique_ptr<platform::File> file, std::string file_name, const Format& format,
+             std::optional<JournalSite> journal)
     : file_(std::move(file)),
       file_name_(std::move(file_name)),
       format_(&format),
+      journal_(std::move(journal)),
       page_count_(static_cast<std::uint32_t>(file_->Size() / format.page_size)),
+      settled_page_count_(page_count_),
       file_page_count_(page_count_),
       writable_(file_->Writable()) {}
 
 PageRef Pager::Read(std::uint32_t page, std::uint32_t referring_page) {
   if (auto changed = pending_.find(page); changed != pending_.end()) return changed->second;
+  if (auto settled = settled_.find(page); settled != settled_.end()) return settled->second;
   if (auto hit = cache_.find(page); hit != cache_.end()) return hit->second;
   if (page >= page_count_) {
     ThrowCorrupt(Where{file_name_, referring_page}, "it refers to page " + std::to_string(page) +
@@ -78,22 +82,6 @@ bool Pager::pending() const {
   return !pending_.empty();
 }
 
-void Pager::Restore(const std::vector<std::pair<std::uint32_t, PageRef>>& originals,
-                    std::uint64_t old_size) noexcept {
-  for (const auto& [page, bytes] : originals) {
-    try {
-      file_->Write(std::uint64_t{page} * format_->page_size, *bytes);
-    } catch (...) {
-      // Keep putting back the others; the first failure is what is reported.
-    }
-  }
-  try {
-    file_->Truncate(old_size);
-    file_->Sync();
-  } catch (...) {
-  }
-}
-
 PageRef Pager::Original(std::uint32_t page) {
   if (auto hit = cache_.find(page); hit != cache_.end()) return hit->second;
   auto original = std::make_shared<PageBuffer>(format_->page_size);
@@ -104,30 +92,121 @@ PageRef Pager::Original(std::uint32_t page) {
 void Pager::Commit() {
   RequireWritable();
   if (pending_.empty()) return;
-  const std::uint64_t old_size = std::uint64_t{file_page_count_} * format_->page_size;
-  std::vector<std::pair<std::uint32_t, PageRef>> originals;
-  originals.reserve(pending_.size());
+  if (!savepoints_.empty()) {
+    SettleInTransaction();
+    return;
+  }
+  PageMap pages = std::move(pending_);
+  pending_.clear();
   try {
-    for (const auto& [page, bytes] : pending_) {
-      const std::uint64_t offset = std::uint64_t{page} * format_->page_size;
-      if (page < file_page_count_) originals.emplace_back(page, Original(page));
-      file_->Write(offset, *bytes);
-    }
+    WriteToFile(pages);
   } catch (...) {
-    Restore(originals, old_size);
-    Discard();
+    page_count_ = settled_page_count_;
     throw;
   }
-  for (auto& [page, bytes] : pending_) cache_[page] = std::move(bytes);
+}
+
+void Pager::SettleInTransaction() {
+  Savepoint& innermost = savepoints_.back();
+  const bool nested = savepoints_.size() > 1;
+  for (auto& [page, bytes] : pending_) {
+    auto& slot = settled_[page];
+    // The outermost transaction rolls back by forgetting everything settled.
+    if (nested) innermost.before.try_emplace(page, slot);
+    slot = std::move(bytes);
+  }
   pending_.clear();
-  file_page_count_ = page_count_;
+  settled_page_count_ = page_count_;
   ++generation_;
-  unsynced_ = true;
+}
+
+std::optional<OpenJournal> Pager::WriteJournal(const std::vector<OriginalPage>& originals) {
+  if (!journal_) return std::nullopt;
+  JournalContent content;
+  content.page_size = format_->page_size;
+  content.database_size = std::uint64_t{file_page_count_} * format_->page_size;
+  content.first_page_crc = PageCrc(*Original(0));
+  content.pages = originals;
+  return OpenJournal::Write(*journal_, content);
+}
+
+void Pager::WriteToFile(const PageMap& pages) {
+  const std::uint64_t old_size = std::uint64_t{file_page_count_} * format_->page_size;
+  std::vector<OriginalPage> originals;
+  std::optional<OpenJournal> journal;
+  try {
+    for (const auto& [page, bytes] : pages) {
+      if (page < file_page_count_) originals.push_back(OriginalPage{page, Original(page)});
+    }
+    journal = WriteJournal(originals);
+  } catch (const platform::Failure&) {
+    RethrowWriteFailure();
+  }
+  std::size_t written = 0;
+  try {
+    for (const auto& [page, bytes] : pages) {
+      file_->Write(std::uint64_t{page} * format_->page_size, *bytes);
+      ++written;
+    }
+    if (journal) {
+      file_->Sync();
+      ++syncs_;
+    }
+  } catch (...) {
+    if (Restore(originals, old_size) && journal) journal->Discard();
+    try {
+      throw;
+    } catch (const platform::Failure&) {
+      RethrowWriteFailure();
+    }
+  }
+  if (journal) {
+    journal->Finish();
+  } else {
+    unsynced_ = true;
+  }
+  for (const auto& [page, bytes] : pages) cache_[page] = bytes;
+  file_page_count_ = page_count_;
+  settled_page_count_ = page_count_;
+  ++generation_;
+}
+
+void Pager::RethrowWriteFailure() {
+  try {
+    throw;
+  } catch (const platform::Failure& failure) {
+    if (failure.number() == platform::err::kDiskFull) {
+      ThrowFailure(platform::err::kNotEnoughSpace,
+                   "Not enough space on the disk to write the database '" + file_name_ + "' (" +
+                       failure.description() + ").");
+    }
+    throw;
+  }
+}
+
+bool Pager::Restore(const std::vector<OriginalPage>& originals, std::uint64_t old_size) noexcept {
+  bool restored = true;
+  for (const OriginalPage& original : originals) {
+    try {
+      file_->Write(std::uint64_t{original.page} * format_->page_size, *original.bytes);
+    } catch (...) {
+      // Keep putting back the others; the first failure is what is reported.
+      restored = false;
+    }
+  }
+  try {
+    file_->Truncate(old_size);
+    file_->Sync();
+  } catch (...) {
+    restored = false;
+  }
+  return restored;
 }
 
 void Pager::Flush() {
   if (!unsynced_) return;
   file_->Sync();
+  ++syncs_;
   unsynced_ = false;
 }
 
@@ -142,11 +221,72 @@ Pager::~Pager() {
 
 void Pager::Discard() {
   pending_.clear();
-  page_count_ = file_page_count_;
+  page_count_ = settled_page_count_;
 }
 
 std::uint64_t Pager::generation() const {
   return generation_;
+}
+
+void Pager::BeginTransaction() {
+  if (savepoints_.size() >= kMaxTransactionDepth) {
+    ThrowFailure(platform::err::kTooManyTransactions,
+                 "Cannot begin a transaction on '" + file_name_ +
+                     "': " + std::to_string(kMaxTransactionDepth) + " are already nested.");
+  }
+  Discard();
+  savepoints_.push_back(Savepoint{{}, settled_page_count_});
+}
+
+void Pager::CommitTransaction() {
+  if (savepoints_.empty()) {
+    ThrowFailure(platform::err::kNoTransaction,
+                 "There is no transaction on '" + file_name_ + "' to commit.");
+  }
+  Discard();
+  if (savepoints_.size() > 1) {
+    // The transaction around takes over what this one must put back.
+    Savepoint inner = std::move(savepoints_.back());
+    savepoints_.pop_back();
+    if (savepoints_.size() > 1) {
+      for (auto& [page, before] : inner.before) savepoints_.back().before.try_emplace(page, before);
+    }
+    return;
+  }
+  PageMap pages = std::move(settled_);
+  settled_.clear();
+  savepoints_.clear();
+  if (pages.empty()) return;
+  try {
+    WriteToFile(pages);
+  } catch (...) {
+    page_count_ = settled_page_count_ = file_page_count_;
+    ++generation_;
+    throw;
+  }
+}
+
+void Pager::RollbackTransaction() {
+  if (savepoints_.empty()) {
+    ThrowFailure(platform::err::kNoTransaction,
+                 "There is no transaction on '" + file_name_ + "' to roll back.");
+  }
+  pending_.clear();
+  Savepoint innermost = std::move(savepoints_.back());
+  savepoints_.pop_back();
+  if (savepoints_.empty()) {
+    settled_.clear();
+  } else {
+    for (auto& [page, before] : innermost.before) {
+      if (before) {
+        settled_[page] = std::move(before);
+      } else {
+        settled_.erase(page);
+      }
+    }
+  }
+  page_count_ = settled_page_count_ = innermost.page_count;
+  ++generation_;
 }
 
 }  // namespace mdb

@@ -214,8 +214,9 @@ TEST_F(PagerWrite, AFailedWriteLeavesTheFileAsItWas) {
       scope.Commit();
       committed = true;
     } catch (const platform::Failure& failure) {
-      EXPECT_EQ(failure.number(), platform::err::kDiskFull);
-      EXPECT_EQ(failure.source(), "FaultyEnv");
+      EXPECT_EQ(failure.number(), platform::err::kNotEnoughSpace);
+      EXPECT_EQ(failure.source(), "mdb");
+      EXPECT_FALSE(copy.env.FileBytes(mdb::JournalPathFor(WritableCopy::kPath)));
       EXPECT_EQ(copy.Bytes(), before);
       EXPECT_FALSE(pager->pending());
       EXPECT_EQ(pager->page_count(), 64u);
@@ -223,9 +224,10 @@ TEST_F(PagerWrite, AFailedWriteLeavesTheFileAsItWas) {
     }
     ASSERT_LT(failing, 100) << "the commit never succeeded";
   }
-  // Pages 1 and 2, the 22 free pages (40 and 61 among them) and two
-  // appended pages: 26 writes, so the 27th attempt was the first to pass.
-  EXPECT_EQ(failing - 1, 27);
+  // The journal (its header and the 24 pages overwritten: pages 1 and 2 and
+  // the 22 free pages, 40 and 61 among them), then those pages and two
+  // appended pages: 51 writes, so the 52nd attempt was the first to pass.
+  EXPECT_EQ(failing - 1, 52);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// A committed change reaches the medium when the database is closed: the
-// file is synced once at close after any number of commits, and not at all
-// when nothing was committed.
+// When a database opened through an Env syncs: every transaction that
+// writes the file syncs its journal and then the database, at its commit;
+// changes inside a transaction, refusals and reading sync nothing, and
+// closing has nothing left to sync.
 
 #include <gtest/gtest.h>
 
@@ -37,9 +38,9 @@ void PrintTo(const SyncCase& c, std::ostream* out) {
   *out << c.name;
 }
 
-class CommitSyncAtClose : public ::testing::TestWithParam<SyncCase> {
+class CommitSync : public ::testing::TestWithParam<SyncCase> {
  protected:
-  CommitSyncAtClose() : faulty(memory) {
+  CommitSync() : faulty(memory) {
     memory.AddFolder("/data");
     mdb::Database db = mdb::Database::Create(memory, kPath, mdb::JetVersion::kJet4);
     db.CreateTable(ItemsDesign());
@@ -49,7 +50,7 @@ class CommitSyncAtClose : public ::testing::TestWithParam<SyncCase> {
   platform::FaultyEnv faulty;
 };
 
-TEST_P(CommitSyncAtClose, SyncsOnceAtCloseWhenACommitWroteToTheFile) {
+TEST_P(CommitSync, SyncsTwiceForEveryTransactionThatWritesTheFile) {
   const SyncCase& c = GetParam();
   {
     mdb::Database db = mdb::Database::Open(faulty, kPath, mdb::Access::kReadWrite);
@@ -64,22 +65,29 @@ void InsertId(mdb::Database& db, std::int32_t id) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Changes, CommitSyncAtClose,
+    Changes, CommitSync,
     ::testing::Values(SyncCase{"OnlyRead",
                                [](mdb::Database& db) { db.OpenTable("Items").ReadAll(); }, 0, 0},
-                      SyncCase{"OneInsert", [](mdb::Database& db) { InsertId(db, 1); }, 0, 1},
+                      SyncCase{"OneInsert", [](mdb::Database& db) { InsertId(db, 1); }, 2, 0},
                       SyncCase{"ThreeInserts",
                                [](mdb::Database& db) {
                                  for (std::int32_t id = 1; id <= 3; ++id) InsertId(db, id);
                                },
-                               0, 1},
+                               6, 0},
+                      SyncCase{"ThreeInsertsInATransaction",
+                               [](mdb::Database& db) {
+                                 db.BeginTransaction();
+                                 for (std::int32_t id = 1; id <= 3; ++id) InsertId(db, id);
+                                 db.CommitTransaction();
+                               },
+                               2, 0},
                       SyncCase{"TableCreated",
                                [](mdb::Database& db) {
                                  mdb::TableDesign other = ItemsDesign();
                                  other.name = "Other";
                                  db.CreateTable(other);
                                },
-                               0, 1},
+                               2, 0},
                       // A refused change commits nothing.
                       SyncCase{"RefusedInsert",
                                [](mdb::Database& db) {
@@ -87,14 +95,13 @@ INSTANTIATE_TEST_SUITE_P(
                                               platform::Failure);
                                },
                                0, 0},
-                      // An explicit flush syncs the committed change; close has nothing left.
-                      SyncCase{"FlushedBeforeClose",
+                      SyncCase{"RolledBack",
                                [](mdb::Database& db) {
+                                 db.BeginTransaction();
                                  InsertId(db, 1);
-                                 db.pager().Flush();
-                                 db.pager().Flush();
+                                 db.RollbackTransaction();
                                },
-                               1, 0}),
+                               0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,0 +1,134 @@
+// Runs killed at many moments: the program is started on a project whose
+// operator changed a limit value, and killed (SIGKILL) part-way. The source
+// database then opens clean with PRESET_DEFS either as before the run or as
+// a whole run leaves it, and the next run finishes the job.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/project_tree.h"
+#include "mdb/database.h"
+#include "mdb/pager/rollback_journal.h"
+#include "support/shared_data.h"
+
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+using e2e::ProjectTree;
+namespace fs = std::filesystem;
+
+constexpr int kMoments = 12;
+constexpr char kPresets[] = "PRESET_DEFS";
+
+sample_project::Options LargerProject() {
+  sample_project::Options options;
+  options.machines = 10;
+  options.template_rows = 400;  // 4,000 rows
+  return options;
+}
+
+// The operator's change: a new maximum for every row of one variable.
+void OperatorSetsMax(ProjectTree& tree, double max) {
+  tree.ChangeRows(tree.OcxDb(), kPresets,
+                  [&](const std::vector<std::string>& columns, mdb::Row& row) {
+                    for (std::size_t c = 0; c < columns.size(); ++c) {
+                      if (columns[c] == "max") row[c] = max;
+                    }
+                    return true;
+                  });
+}
+
+std::vector<std::string> MaxColumn(ProjectTree& tree) {
+  return tree.ReadTable(tree.SourceDb(), kPresets).Column("max");
+}
+
+#ifndef _WIN32
+// Starts the program in the tree and kills its whole process group after
+// `delay`; false when it had ended by then.
+bool RunKilledAfter(ProjectTree& tree, std::chrono::microseconds delay) {
+  const fs::path program = tree.root() / "Bin" / "316_Orlix_Config";
+  const std::string answers = "ORLIXCFG_ANSWERS=";
+  const pid_t child = fork();
+  if (child == 0) {
+    setpgid(0, 0);
+    if (chdir(tree.root().c_str()) != 0) _exit(127);
+    const std::string log = "ORLIXCFG_SERVICEPACK_LOG=" + (tree.root() / "sp.log").string();
+    char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("/s"), nullptr};
+    char* const envp[] = {const_cast<char*>("ORLIX_E2E_USER=abc"), const_cast<char*>(log.c_str()),
+                          const_cast<char*>(answers.c_str()), nullptr};
+    execve(program.c_str(), argv, envp);
+    _exit(127);
+  }
+  setpgid(child, child);
+  std::this_thread::sleep_for(delay);
+  int status = 0;
+  const bool ended = waitpid(child, &status, WNOHANG) == child;
+  if (!ended) {
+    kill(-child, SIGKILL);
+    waitpid(child, &status, 0);
+  }
+  return !ended;
+}
+#endif
+
+TEST(KilledRun, LeavesTheSourceOldOrNewAndTheNextRunFinishes) {
+#ifdef _WIN32
+  GTEST_SKIP() << "killing a run is tested with POSIX signals";
+#else
+  if (auto missing = ProjectTree::MissingProgram()) GTEST_SKIP() << *missing;
+  // A whole run on the changed project: how long it takes and what it leaves.
+  std::vector<std::string> old_max;
+  std::vector<std::string> new_max;
+  std::chrono::microseconds whole{};
+  {
+    ProjectTree tree;
+    tree.WriteSample(LargerProject());
+    ASSERT_EQ(tree.Run("/s"), 0) << tree.ErrorLogText();
+    old_max = MaxColumn(tree);
+    OperatorSetsMax(tree, 4321.0);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(tree.Run("/s"), 0) << tree.ErrorLogText();
+    whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                  start);
+    new_max = MaxColumn(tree);
+    ASSERT_NE(old_max, new_max);
+  }
+
+  int killed = 0;
+  for (int moment = 1; moment <= kMoments; ++moment) {
+    SCOPED_TRACE("killed at " + std::to_string(moment) + "/" + std::to_string(kMoments + 1) +
+                 " of a run");
+    ProjectTree tree;
+    tree.WriteSample(LargerProject());
+    ASSERT_EQ(tree.Run("/s"), 0) << tree.ErrorLogText();
+    OperatorSetsMax(tree, 4321.0);
+    if (RunKilledAfter(tree, whole * moment / (kMoments + 1))) ++killed;
+
+    {
+      // Opening for writing puts back a journal the killed run left.
+      mdb::Database db = mdb::Database::Open(*platform::MakeSystemEnv(0, nullptr),
+                                             tree.SourceDb().string(), mdb::Access::kReadWrite);
+    }
+    EXPECT_FALSE(fs::exists(mdb::JournalPathFor(tree.SourceDb().string())));
+    EXPECT_EQ(tree.Findings(tree.SourceDb()), std::vector<std::string>{});
+    const std::vector<std::string> max = MaxColumn(tree);
+    EXPECT_TRUE(max == old_max || max == new_max) << "neither the old nor the new table";
+
+    EXPECT_EQ(tree.Run("/s"), 0) << tree.ErrorLogText();
+    EXPECT_EQ(MaxColumn(tree), new_max);
+    tree.ExpectFinishedJob();
+  }
+  EXPECT_GT(killed, kMoments / 2) << "too few runs were still going when killed";
+#endif
+}
+
+}  // namespace
