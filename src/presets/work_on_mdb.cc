@@ -10,8 +10,10 @@
 #include "presets/database_engine.h"
 #include "presets/machine_copy_notice.h"
 #include "presets/preset_defs_layout.h"
+#include "presets/previous_result_guard.h"
 #include "presets/source_file_times.h"
 #include "presets/var_name_patterns.h"
+#include "run/log_files.h"
 #include "run/procedure.h"
 #include "run/program_identity.h"
 #include "settings/additional_fields.h"
@@ -124,11 +126,22 @@ void WorkOnMDB(run::RunState& state) {
   jet::Database* rebuilt = source ? &*source : nullptr;
   RecreatePresetDefs(state, proc, rebuilt);
   proc.Step([&] { CategorieNachCategoryID(state); });
-  proc.Step([&] { CreateRecordSets(state, rebuilt); });
+  GenerationEnd generation = GenerationEnd::kCompleted;
+  proc.Step([&] { generation = CreateRecordSets(state, rebuilt); });
   TakeOver(state, proc, paths, rebuilt);
   proc.Step([&] { tables::Required(state, source).Close(); });
 
-  proc.Step([&] { CopyOver(state, paths.source, paths.ocx); });
+  // A rebuild stopped before its first row has nothing to put in place of
+  // the operator's values: the OCX database keeps them, and the log says why.
+  if (generation == GenerationEnd::kStoppedBeforeFirstRow && HoldsPresetRows(state, paths.ocx)) {
+    proc.Step([&] {
+      run::WriteErrorLog(
+          state, KeptPreviousResultLine(run::OcxNameOf(state.Env.ExecutableName()).value_or(""),
+                                        run::GetFileNameOnly(state, paths.ocx)));
+    });
+  } else {
+    proc.Step([&] { CopyOver(state, paths.source, paths.ocx); });
+  }
   RestoreSourceFileTimes(state, paths.source);
 }
 

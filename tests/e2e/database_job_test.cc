@@ -572,15 +572,21 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Templates -----------------------------------------------------------------
 
-// A one-machine unit without additional fields whose template rows are the
-// sample's first rows, changed by `edit`.
-void WriteOneMachineUnit(ProjectTree& tree, int rows,
-                         const std::function<void(std::vector<mdb::Row>&)>& edit) {
-  tree.WriteSample({.machines = 1, .additional_fields = {}});
+// The source database of a one-machine unit without additional fields whose
+// template rows are the sample's first rows, changed by `edit`.
+void WriteOneMachineTemplate(ProjectTree& tree, int rows,
+                             const std::function<void(std::vector<mdb::Row>&)>& edit) {
   std::vector<mdb::Row> template_rows = sample_project::SampleTemplateRows(rows, {});
   edit(template_rows);
   tree.WriteSource({sample_project::SamplePatterns(), sample_project::SamplePresetColumns({}),
                     std::move(template_rows)});
+}
+
+// That unit's whole project.
+void WriteOneMachineUnit(ProjectTree& tree, int rows,
+                         const std::function<void(std::vector<mdb::Row>&)>& edit) {
+  tree.WriteSample({.machines = 1, .additional_fields = {}});
+  WriteOneMachineTemplate(tree, rows, edit);
 }
 
 const std::size_t kIdColumn = 0;
@@ -667,6 +673,78 @@ TEST_F(DatabaseJob, TemplateOfMoreThan32767RowsIsAnOverflow) {
   EXPECT_TRUE(Presets().rows.empty());
   tree.ExpectFinishedJob();
 }
+
+// A failure that stops the rebuild before its first row leaves PRESET_DEFS
+// empty; copied over an OCX database whose PRESET_DEFS has rows it would
+// throw the operator's limit values away. The OCX database stays as it was,
+// the error log says why after the failure's own report, and a later sound
+// run still takes the values over.
+struct StoppedRebuildCase {
+  const char* name;
+  std::function<void(ProjectTree&)> break_template;
+  int reports;  // failure reports before the line of the kept result
+};
+
+void PrintTo(const StoppedRebuildCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class StoppedRebuild : public DatabaseJob,
+                       public ::testing::WithParamInterface<StoppedRebuildCase> {};
+
+TEST_P(StoppedRebuild, KeepsTheOcxDatabaseWithTheOperatorsValues) {
+  WriteOneMachineUnit(tree, 12, [](std::vector<mdb::Row>&) {});
+  ASSERT_EQ(tree.Run(), 0) << tree.ErrorLogText();
+  SetField(tree.OcxDb(), "Line1_Delay", "max", 150.0);
+  const auto ocx_before = ProjectTree::ReadFile(tree.OcxDb());
+  GetParam().break_template(tree);
+
+  EXPECT_EQ(tree.Run("/EXTERNAL=SILENT"), 1) << tree.Stderr();
+  EXPECT_EQ(ProjectTree::ReadFile(tree.OcxDb()), ocx_before);
+  EXPECT_TRUE(Presets().rows.empty());
+  const std::string log = tree.ErrorLogText();
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end; (end = log.find("\r\n", at)) != std::string::npos; at = end + 2) {
+    lines.push_back(log.substr(at, end - at));
+  }
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(GetParam().reports) + 1) << log;
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+    EXPECT_TRUE(lines[i].starts_with("Fehler in 316_Orlix / ")) << lines[i];
+    EXPECT_NE(lines[i].find(" / CreateRecordSets (Nr. "), std::string::npos) << lines[i];
+  }
+  // Windows-1252 on disk: "unver\xE4ndert".
+  EXPECT_EQ(lines.back(),
+            "Keine Kopie in 316_Orlix / WorkOnMDB :PRESET_DEFS nach Fehler ohne Zeilen, "
+            "316_Orlix.mdb bleibt unver\xE4ndert");
+  EXPECT_TRUE(tree.Boxes().empty());
+  EXPECT_EQ(tree.Findings(tree.SourceDb()), std::vector<std::string>{});
+  EXPECT_EQ(tree.Findings(tree.OcxDb()), std::vector<std::string>{});
+
+  WriteOneMachineTemplate(tree, 12, [](std::vector<mdb::Row>&) {});
+  EXPECT_EQ(tree.Run("/EXTERNAL=SILENT"), 0) << tree.Stderr();
+  EXPECT_EQ(Field("Line1_Delay", "max"), "150");
+  tree.ExpectFinishedJob();
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, StoppedRebuild,
+                         ::testing::Values(
+                             // The 16-bit row count overflows: reported once, no row generated.
+                             StoppedRebuildCase{"TemplateCountOverflows",
+                                                [](ProjectTree& tree) {
+                                                  WriteOneMachineTemplate(
+                                                      tree, 32768, [](std::vector<mdb::Row>&) {});
+                                                },
+                                                1},
+                             // The template query cannot be opened (its ORDER BY field is gone):
+                             // the query and the count of its rows fail.
+                             StoppedRebuildCase{"TemplateTableUnreadable",
+                                                [](ProjectTree& tree) {
+                                                  tree.RenameColumn(tree.SourceDb(),
+                                                                    "Source_PRESET_DEFS", "ID",
+                                                                    "Nr");
+                                                },
+                                                2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- Files that cannot be written ------------------------------------------
 
