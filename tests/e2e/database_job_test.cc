@@ -794,6 +794,53 @@ TEST_F(DatabaseJob, FailedCopyLeavesTheOcxDatabaseAsItWas) {
   EXPECT_EQ(tree.Findings(tree.SourceDb()), std::vector<std::string>{});
 }
 
+// An error log that cannot be written (here a read-only file) does not hide
+// the failures: each report still reaches the user with the reason it was
+// not logged, the write's own failure goes to standard error, and the run
+// goes on to its normal end.
+class UnwritableErrorLog : public DatabaseJob, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(UnwritableErrorLog, ReportsStillReachTheUserAndTheRunGoesOn) {
+  const bool silent = GetParam();
+  WriteOneMachineUnit(tree, 2,
+                      [](std::vector<mdb::Row>& rows) { rows[1][kPartColumn] = std::int16_t{51}; });
+  tree.Put("KV9cfglog.txt", "");
+  fs::permissions(tree.ErrorLog(),
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+
+  EXPECT_EQ(tree.Run(silent ? "/EXTERNAL=SILENT" : "", "yes,yes"), 1) << tree.Stderr();
+  const std::string refused = "'" + tree.ErrorLog().string() + "' is read-only";
+  const std::string description = "Subscript out of range: part 51 is not 1 to 50";
+  const std::string report =
+      "Unexpected error!\n\r" + description + "\n\rError not logged: " + refused;
+  // One report per name form.
+  std::string standard_error;
+  std::string service_pack;
+  std::vector<nlohmann::json> boxes;
+  for (int i = 0; i < 2; ++i) {
+    standard_error += "316_Orlix_Config: run-time error 70 (FileSystem): " + refused + "\n";
+    if (silent) {
+      standard_error += "! Fault 316_Orlix_Config: Unexpected error!\n" + description +
+                        "\nError not logged: " + refused + "\n";
+      service_pack += "! Fault 316_Orlix_Config: " + report + "\r\n";
+    } else {
+      boxes.push_back({{"title", "Unexpected error"},
+                       {"flags", 20},
+                       {"text", report + "\n\rResume?"},
+                       {"answer", "yes"}});
+    }
+  }
+  EXPECT_EQ(tree.Stderr(), standard_error);
+  EXPECT_EQ(tree.ServicePackLogText(), service_pack);
+  EXPECT_EQ(tree.Boxes(), boxes);
+  EXPECT_EQ(tree.ErrorLogText(), "");
+  EXPECT_EQ(Presets().Column("part"), (std::vector<std::string>{"2", "51"}));
+  tree.ExpectFinishedJob();
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, UnwritableErrorLog, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Silent" : "Standalone"; });
+
 // A close request granted in the middle of the rebuild ends the run before
 // the copy: the previous result stays as it was, both files stay sound.
 class ClosedDuringTheRebuild : public DatabaseJob, public ::testing::WithParamInterface<int> {};
