@@ -5,6 +5,7 @@
 
 #include "jet/database.h"
 #include "jet/engine.h"
+#include "platform/temporary_name.h"
 #include "presets/categorie_rename.h"
 #include "presets/create_record_sets.h"
 #include "presets/database_engine.h"
@@ -28,9 +29,10 @@ namespace {
 
 // Replaces the target with a copy of the source in one step. The engine lets
 // go of the files it keeps open first: some systems refuse to replace an open
-// file.
+// file. Temporary files of copies that a killed run never finished go first.
 void CopyOver(run::RunState& state, const std::string& source, const std::string& target) {
   if (state.DbEngine) state.DbEngine->ReleaseFiles();
+  platform::RemoveLeftoverTemporaries(state.Env, target);
   state.Env.CopyFileReplacing(source, target);
 }
 

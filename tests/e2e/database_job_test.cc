@@ -841,6 +841,30 @@ TEST_P(UnwritableErrorLog, ReportsStillReachTheUserAndTheRunGoesOn) {
 INSTANTIATE_TEST_SUITE_P(Modes, UnwritableErrorLog, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Silent" : "Standalone"; });
 
+// The temporary file of a copy over the OCX database that a killed run never
+// finished is removed by the next run when it copies; files that only look
+// alike stay.
+TEST_F(DatabaseJob, TemporaryFileOfAnUnfinishedCopyIsRemovedByTheNextRun) {
+  tree.WriteSample({});
+  ASSERT_EQ(tree.Run(), 0) << tree.ErrorLogText();
+  tree.Put("316_Orlix/.316_Orlix.mdb.tmp-4242-123456-0", std::string(65536, 'x'));
+  const std::vector<std::string> alike = {".316_Orlix.mdb.tmp-old",
+                                          ".316_Orlix_Source.mdb.tmp-7-7-0", "316_Orlix.mdb.tmp-1"};
+  for (const std::string& name : alike) tree.Put("316_Orlix/" + name, "keep");
+
+  EXPECT_EQ(tree.Run("/EXTERNAL=SILENT"), 0) << tree.Stderr();
+  ExpectNoReports();
+  tree.ExpectFinishedJob();
+  std::vector<std::string> files;
+  for (const auto& entry : fs::directory_iterator(tree.root() / "316_Orlix")) {
+    files.push_back(entry.path().filename().string());
+  }
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{
+                       ".316_Orlix.mdb.tmp-old", ".316_Orlix_Source.mdb.tmp-7-7-0", "316_Orlix.cfg",
+                       "316_Orlix.mdb", "316_Orlix.mdb.tmp-1", "316_Orlix_Source.mdb"}));
+}
+
 // A close request granted in the middle of the rebuild ends the run before
 // the copy: the previous result stays as it was, both files stay sound.
 class ClosedDuringTheRebuild : public DatabaseJob, public ::testing::WithParamInterface<int> {};
