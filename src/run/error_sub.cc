@@ -27,9 +27,9 @@ class ReportingScope {
   bool outer_;
 };
 
-// The error-log line written, or the reason it could not be: the report
-// then says so in place of the log's place, and the write's own failure
-// goes to standard error.
+// The error log's notice for the report; when the line could not be
+// written, why not: the report then says so where it would name the log,
+// and the write's own failure goes to standard error.
 struct LogNotice {
   std::string text;
   bool logged = true;
