@@ -20,6 +20,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/error.h"
 
@@ -105,6 +106,10 @@ class Env {
   // target as it was and no temporary file behind.
   virtual void CopyFileReplacing(std::string_view source, std::string_view target) = 0;
   virtual void RemoveFile(std::string_view path) = 0;
+  // The names of the files in a folder (hidden ones included; no folders,
+  // no symbolic links), in no particular order; the folder may end in a
+  // separator. Throws when the folder cannot be read.
+  virtual std::vector<std::string> ListFiles(std::string_view folder) = 0;
   virtual std::optional<FileTimes> GetFileTimes(std::string_view path) = 0;
   // Puts creation (where the platform can) and last-write time back; the
   // last-access time is left as the system keeps it. False on failure.
@@ -125,6 +130,9 @@ class Env {
   // Path of the service-pack log (C:\VelmorServicePack.log on Windows).
   virtual std::string ServicePackLogPath() = 0;
   [[noreturn]] virtual void ExitProcess(int status) = 0;
+  // Writes the text as it is to the process's standard error: the last place
+  // a report can go when its logs cannot be written.
+  virtual void WriteStandardError(std::string_view text) = 0;
 
   // --- User interface ----------------------------------------------------
   // A modal message box; flags are the MB_* values. Returns the ID* answer.

@@ -54,6 +54,9 @@ class FaultyEnv : public Env {
   std::unique_ptr<File> CreateFile(std::string_view path) override;
   void CopyFileReplacing(std::string_view source, std::string_view target) override;
   void RemoveFile(std::string_view path) override;
+  std::vector<std::string> ListFiles(std::string_view folder) override {
+    return inner_.ListFiles(folder);
+  }
   std::optional<FileTimes> GetFileTimes(std::string_view path) override {
     return inner_.GetFileTimes(path);
   }
@@ -70,6 +73,7 @@ class FaultyEnv : public Env {
   }
   std::string ServicePackLogPath() override { return inner_.ServicePackLogPath(); }
   [[noreturn]] void ExitProcess(int status) override;
+  void WriteStandardError(std::string_view text) override { inner_.WriteStandardError(text); }
   int MessageBox(std::string_view text, std::string_view title, int flags) override {
     return inner_.MessageBox(text, title, flags);
   }

@@ -315,6 +315,16 @@ void MemoryEnv::RemoveFile(std::string_view path) {
   files_.erase(it);
 }
 
+std::vector<std::string> MemoryEnv::ListFiles(std::string_view folder) {
+  const std::string resolved = ResolvePath(folder);
+  if (!FolderExists(resolved)) Fail(err::kPathNotFound, "Folder not found: " + std::string(folder));
+  std::vector<std::string> names;
+  for (const auto& [path, node] : files_) {
+    if (ParentOf(path) == resolved) names.push_back(Split(path).back());
+  }
+  return names;
+}
+
 std::optional<FileTimes> MemoryEnv::GetFileTimes(std::string_view path) {
   if (const auto node = FindNode(path)) return node->times;
   return std::nullopt;

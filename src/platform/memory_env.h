@@ -60,6 +60,8 @@ class MemoryEnv : public Env {
   bool FolderExists(std::string_view path);
   // Every file path, in the letters it was created with, sorted.
   std::vector<std::string> FilePaths() const;
+  // Everything written to standard error so far.
+  const std::string& StandardError() const { return standard_error_; }
 
   // --- Set-up of process facts --------------------------------------------
   void SetCommandLine(std::string text) { command_line_ = std::move(text); }
@@ -97,6 +99,7 @@ class MemoryEnv : public Env {
   std::unique_ptr<File> CreateFile(std::string_view path) override;
   void CopyFileReplacing(std::string_view source, std::string_view target) override;
   void RemoveFile(std::string_view path) override;
+  std::vector<std::string> ListFiles(std::string_view folder) override;
   std::optional<FileTimes> GetFileTimes(std::string_view path) override;
   bool SetFileTimes(std::string_view path, const FileTimes& times) override;
   std::string CommandLine() override { return command_line_; }
@@ -107,6 +110,7 @@ class MemoryEnv : public Env {
   std::optional<std::string> GetVariable(std::string_view name) override;
   std::string ServicePackLogPath() override { return service_pack_log_; }
   [[noreturn]] void ExitProcess(int status) override;
+  void WriteStandardError(std::string_view text) override { standard_error_ += text; }
   int MessageBox(std::string_view text, std::string_view title, int flags) override;
   bool PollCloseRequest() override;
   std::chrono::system_clock::time_point Now() override { return now_; }
@@ -148,6 +152,7 @@ class MemoryEnv : public Env {
   std::string executable_file_name_;
   std::vector<std::string> environment_;
   std::string service_pack_log_;
+  std::string standard_error_;
   std::deque<int> answers_;
   std::vector<MessageBoxRecord> boxes_;
   std::set<int> close_at_polls_;

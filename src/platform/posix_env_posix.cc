@@ -15,6 +15,7 @@
 // Close requests: SIGTERM, SIGHUP and SIGINT set a flag that the next poll
 // takes; ORLIXCFG_CLOSE_AT=N raises one request at the N-th poll.
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -25,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <vector>
 
 #include "platform/env.h"
@@ -92,6 +94,12 @@ void RequireWritableTarget(const std::string& path) {
     throw Failure(err::kPathNotFound, kSource, "Folder not found: '" + posix::FolderOf(path) + "'");
   }
 }
+
+// Closes the folder stream when it goes out of scope.
+struct FolderStreamCloser {
+  void operator()(DIR* stream) const { ::closedir(stream); }
+};
+using FolderStream = std::unique_ptr<DIR, FolderStreamCloser>;
 
 unsigned ModeForNewContent(const std::string& path) {
   if (const auto info = StatOf(path)) return info->st_mode & 07777;
@@ -236,6 +244,27 @@ class PosixEnv : public Env {
     if (::unlink(resolved.c_str()) != 0) throw FailureFromErrno(errno, "Cannot remove", resolved);
   }
 
+  std::vector<std::string> ListFiles(std::string_view folder) override {
+    const std::string resolved = ResolvePath(folder);
+    FolderStream stream(::opendir(resolved.c_str()));
+    if (!stream) throw FailureFromErrno(errno, "Cannot list", resolved);
+    std::vector<std::string> names;
+    while (true) {
+      errno = 0;
+      const struct dirent* entry = ::readdir(stream.get());
+      if (entry == nullptr) {
+        if (errno != 0) throw FailureFromErrno(errno, "Cannot list", resolved);
+        break;
+      }
+      struct stat info;
+      if (::fstatat(::dirfd(stream.get()), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+          S_ISREG(info.st_mode)) {
+        names.emplace_back(entry->d_name);
+      }
+    }
+    return names;
+  }
+
   std::optional<FileTimes> GetFileTimes(std::string_view path) override {
     const std::string resolved = ResolvePath(path);
     struct statx info;
@@ -298,6 +327,11 @@ class PosixEnv : public Env {
     std::cerr.flush();
     std::fflush(nullptr);
     std::_Exit(status);
+  }
+
+  void WriteStandardError(std::string_view text) override {
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
   }
 
   int MessageBox(std::string_view text, std::string_view title, int flags) override {

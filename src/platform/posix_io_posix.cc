@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/posix_io.h"
+#include "platform/temporary_name.h"
 #include "platform/windows1252.h"
 
 namespace platform::posix {
@@ -174,8 +175,10 @@ TemporaryFile CreateTemporaryBeside(const std::string& target, unsigned mode) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     // Unique enough with O_EXCL: process id, clock and attempt number.
     const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    std::string path = prefix + "." + NameOf(target) + ".tmp-" + std::to_string(getpid()) + "-" +
-                       std::to_string(stamp % 1000000007) + "-" + std::to_string(attempt);
+    std::string path =
+        prefix + TemporaryNameFor(NameOf(target), std::to_string(getpid()) + "-" +
+                                                      std::to_string(stamp % 1000000007) + "-" +
+                                                      std::to_string(attempt));
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
       TemporaryFile temporary{UniqueFd(fd), std::move(path)};

@@ -11,6 +11,7 @@
 #include "platform/file_time.h"
 #include "platform/message_box_rules.h"
 #include "platform/system_clock.h"
+#include "platform/temporary_name.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -190,9 +191,10 @@ void RequireWritableTarget(const std::string& path) {
 // target in one step; on failure the temporary file is deleted.
 template <typename Fill>
 void ReplaceByMove(const std::string& target, Fill&& fill) {
-  const std::string temporary = FolderOf(target) + (FolderOf(target).ends_with("\\") ? "" : "\\") +
-                                "~" + NameOf(target) + "." + std::to_string(GetCurrentProcessId()) +
-                                "." + std::to_string(GetTickCount64()) + ".tmp";
+  const std::string temporary =
+      FolderOf(target) + (FolderOf(target).ends_with("\\") ? "" : "\\") +
+      TemporaryNameFor(NameOf(target), std::to_string(GetCurrentProcessId()) + "-" +
+                                           std::to_string(GetTickCount64()));
   const std::wstring wide_temporary = Wide(temporary);
   UniqueHandle out(CreateFileW(wide_temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -297,6 +299,23 @@ std::string ArgumentsOf(std::wstring_view line) {
   while (at < line.size() && (line[at] == L' ' || line[at] == L'\t')) ++at;
   return Narrow(line.substr(at));
 }
+
+// Closes a FindFirstFileW search when it goes out of scope.
+class FileSearch {
+ public:
+  FileSearch(const std::wstring& pattern, WIN32_FIND_DATAW& first)
+      : handle_(FindFirstFileW(pattern.c_str(), &first)) {}
+  FileSearch(const FileSearch&) = delete;
+  FileSearch& operator=(const FileSearch&) = delete;
+  ~FileSearch() {
+    if (valid()) FindClose(handle_);
+  }
+  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+  bool Next(WIN32_FIND_DATAW& entry) { return FindNextFileW(handle_, &entry) != 0; }
+
+ private:
+  HANDLE handle_;
+};
 
 class WindowsEnv : public Env {
  public:
@@ -421,6 +440,24 @@ class WindowsEnv : public Env {
     if (!DeleteFileW(Wide(path).c_str())) throw LastError("Cannot remove", path);
   }
 
+  std::vector<std::string> ListFiles(std::string_view folder) override {
+    const std::string name(folder);
+    const std::string pattern = name + (name.ends_with("\\") ? "" : "\\") + "*";
+    WIN32_FIND_DATAW entry;
+    FileSearch search(Wide(pattern), entry);
+    if (!search.valid()) {
+      if (GetLastError() == ERROR_FILE_NOT_FOUND) return {};  // no entry at all
+      throw LastError("Cannot list", name);
+    }
+    std::vector<std::string> names;
+    do {
+      if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        names.push_back(Narrow(entry.cFileName));
+    } while (search.Next(entry));
+    if (GetLastError() != ERROR_NO_MORE_FILES) throw LastError("Cannot list", name);
+    return names;
+  }
+
   std::optional<FileTimes> GetFileTimes(std::string_view path) override {
     UniqueHandle handle(CreateFileW(Wide(path).c_str(), FILE_READ_ATTRIBUTES,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -483,6 +520,11 @@ class WindowsEnv : public Env {
     std::cerr.flush();
     std::fflush(nullptr);
     ::ExitProcess(static_cast<UINT>(status));
+  }
+
+  void WriteStandardError(std::string_view text) override {
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
   }
 
   int MessageBox(std::string_view text, std::string_view title, int flags) override {

@@ -70,8 +70,9 @@ class Generator {
   Generator(run::RunState& state, run::Procedure& proc, jet::Database* source)
       : state_(state), proc_(proc), source_(source) {}
 
-  void Run() {
+  GenerationEnd Run() {
     proc_.Step([&] { valid_machines_ = settings::GetValidMachines(state_); });
+    const int reports_before_template = state_.FailureReports;
     proc_.Step(
         [&] { out_ = tables::Required(state_, source_).OpenRecordset(tables::kPresetDefs); });
     proc_.Step([&] {
@@ -79,10 +80,13 @@ class Generator {
     });
     proc_.Step([&] { n_ = CountRows(state_, tables::Required(state_, template_)); });
     if (proc_.If([&] { return n_ > 0; })) ReadTemplate();
+    const bool template_failed = state_.FailureReports != reports_before_template;
     next_id_ = 1;
     if (proc_.If([&] { return n_ > 0; })) GenerateForMachines();
     if (out_) proc_.Step([&] { out_->Close(); });
     if (template_) proc_.Step([&] { template_->Close(); });
+    return template_failed && rows_added_ == 0 ? GenerationEnd::kStoppedBeforeFirstRow
+                                               : GenerationEnd::kCompleted;
   }
 
  private:
@@ -171,7 +175,10 @@ class Generator {
         proc_.Step([&] { tables::Required(state_, out_).Fields(f).SetValue(v); });
       }
     }
-    proc_.Step([&] { tables::Required(state_, out_).Update(); });
+    proc_.Step([&] {
+      tables::Required(state_, out_).Update();
+      ++rows_added_;
+    });
   }
 
   // Both name forms of one template var_name; the OCX database's names are
@@ -204,6 +211,7 @@ class Generator {
   std::int16_t n_ = 0;
   TemplateValues values_;
   std::int16_t next_id_ = 1;
+  int rows_added_ = 0;
   std::int16_t out_field_count_ = 0;
   std::vector<bool> is_var_name_;
   // Kept from row to row like the procedure's variables: a part that cannot
@@ -214,9 +222,9 @@ class Generator {
 
 }  // namespace
 
-void CreateRecordSets(run::RunState& state, jet::Database* source) {
+GenerationEnd CreateRecordSets(run::RunState& state, jet::Database* source) {
   run::Procedure proc(state, "CreateRecordSets");
-  Generator(state, proc, source).Run();
+  return Generator(state, proc, source).Run();
 }
 
 }  // namespace presets

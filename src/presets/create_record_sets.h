@@ -10,8 +10,18 @@
 
 namespace presets {
 
+// How a generation ended, as the job driver needs it before it copies the
+// result over the previous one.
+enum class GenerationEnd {
+  // Every step ran; refused rows are reported and left out.
+  kCompleted,
+  // A reported failure in opening PRESET_DEFS or in opening, counting or
+  // reading the template stopped it before its first row was added.
+  kStoppedBeforeFirstRow,
+};
+
 // Reports under "CreateRecordSets"; a missing connection (nullptr) fails
 // every step that needs it.
-void CreateRecordSets(run::RunState& state, jet::Database* source);
+GenerationEnd CreateRecordSets(run::RunState& state, jet::Database* source);
 
 }  // namespace presets

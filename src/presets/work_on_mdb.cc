@@ -5,13 +5,16 @@
 
 #include "jet/database.h"
 #include "jet/engine.h"
+#include "platform/temporary_name.h"
 #include "presets/categorie_rename.h"
 #include "presets/create_record_sets.h"
 #include "presets/database_engine.h"
 #include "presets/machine_copy_notice.h"
 #include "presets/preset_defs_layout.h"
+#include "presets/previous_result_guard.h"
 #include "presets/source_file_times.h"
 #include "presets/var_name_patterns.h"
+#include "run/log_files.h"
 #include "run/procedure.h"
 #include "run/program_identity.h"
 #include "settings/additional_fields.h"
@@ -26,9 +29,10 @@ namespace {
 
 // Replaces the target with a copy of the source in one step. The engine lets
 // go of the files it keeps open first: some systems refuse to replace an open
-// file.
+// file. Temporary files of copies that a killed run never finished go first.
 void CopyOver(run::RunState& state, const std::string& source, const std::string& target) {
   if (state.DbEngine) state.DbEngine->ReleaseFiles();
+  platform::RemoveLeftoverTemporaries(state.Env, target);
   state.Env.CopyFileReplacing(source, target);
 }
 
@@ -132,7 +136,8 @@ void WorkOnMDB(run::RunState& state) {
   jet::Database* rebuilt = source ? &*source : nullptr;
   RecreatePresetDefs(state, proc, rebuilt);
   proc.Step([&] { CategorieNachCategoryID(state); });
-  proc.Step([&] { CreateRecordSets(state, rebuilt); });
+  GenerationEnd generation = GenerationEnd::kCompleted;
+  proc.Step([&] { generation = CreateRecordSets(state, rebuilt); });
   TakeOver(state, proc, paths, rebuilt);
   proc.Step([&] { tables::Required(state, source).Close(); });
   bool committed = false;
@@ -141,8 +146,20 @@ void WorkOnMDB(run::RunState& state) {
     committed = true;
   });
 
-  if (proc.If([&] { return committed; })) {
-    proc.Step([&] { CopyOver(state, paths.source, paths.ocx); });
+  // No copy is made from a transaction that could not be committed: its
+  // failure is reported and the source keeps its old content. A rebuild
+  // stopped before its first row has nothing to put in place of the
+  // operator's values: the OCX database keeps them, and the log says why.
+  if (committed) {
+    if (generation == GenerationEnd::kStoppedBeforeFirstRow && HoldsPresetRows(state, paths.ocx)) {
+      proc.Step([&] {
+        run::WriteErrorLog(
+            state, KeptPreviousResultLine(run::OcxNameOf(state.Env.ExecutableName()).value_or(""),
+                                          run::GetFileNameOnly(state, paths.ocx)));
+      });
+    } else {
+      proc.Step([&] { CopyOver(state, paths.source, paths.ocx); });
+    }
   }
   RestoreSourceFileTimes(state, paths.source);
 }

@@ -5,6 +5,7 @@
 #include "platform/env.h"
 #include "run/log_files.h"
 #include "run/program_identity.h"
+#include "run/standard_error.h"
 
 namespace run {
 namespace {
@@ -25,6 +26,36 @@ class ReportingScope {
   run::RunState& state_;
   bool outer_;
 };
+
+// The error log's notice for the report; when the line could not be
+// written, why not: the report then says so where it would name the log,
+// and the write's own failure goes to standard error.
+struct LogNotice {
+  std::string text;
+  bool logged = true;
+};
+
+LogNotice LogTheFailure(run::RunState& state, const std::string& line) {
+  try {
+    return {WriteErrorLog(state, line), true};
+  } catch (const platform::Failure& failure) {
+    WriteRunTimeError(state, failure);
+    return {"Error not logged: " + failure.description(), false};
+  }
+}
+
+// Silent mode: the report into the service-pack log; when that log or the
+// error log could not be written, onto standard error as well.
+void LogTheReport(run::RunState& state, const std::string& report, bool error_logged) {
+  bool fault_logged = true;
+  try {
+    WriteFaultLog(state, report);
+  } catch (const platform::Failure& failure) {
+    WriteRunTimeError(state, failure);
+    fault_logged = false;
+  }
+  if (!error_logged || !fault_logged) WriteFaultToStandardError(state, report);
+}
 
 }  // namespace
 
@@ -48,17 +79,17 @@ Decision ErrorSub(run::RunState& state, std::int32_t number, std::string_view so
   // The reporter derives the OCX name without the handler of GetOCXName, so
   // that a name too short to derive it from cannot report itself again.
   const std::string ocx_name = run::OcxNameOf(state.Env.ExecutableName()).value_or(std::string());
-  const std::string notice =
-      WriteErrorLog(state, ErrorLogLine(ocx_name, number, source, description, procedure_name));
+  const LogNotice notice =
+      LogTheFailure(state, ErrorLogLine(ocx_name, number, source, description, procedure_name));
 
   std::string report = "Unexpected error!";
   report += kBreak;
   report += description;
   report += kBreak;
-  report += notice;
+  report += notice.text;
 
   if (state.Silent) {
-    WriteFaultLog(state, report);
+    LogTheReport(state, report, notice.logged);
     return Decision::kGoOn;
   }
   if (!fatal) {

@@ -16,7 +16,11 @@ std::string ErrorLogLine(std::string_view ocx_name, std::int32_t number, std::st
                          std::string_view description, std::string_view procedure_name);
 
 // Writes the error log, asks the user (or writes the service-pack log in
-// silent mode) and decides whether the program ends or goes on.
+// silent mode) and decides whether the program ends or goes on. A log that
+// cannot be written does not stop the report: the write's failure goes to
+// standard error, the report says "Error not logged: <why>" in place of the
+// log's place and still reaches the box, or in silent mode the service-pack
+// log and standard error.
 Decision ErrorSub(run::RunState& state, std::int32_t number, std::string_view source,
                   std::string_view description, std::string_view procedure_name, bool fatal);
 

@@ -1,7 +1,7 @@
 #pragma once
 // The two append-only logs: the error log and the service-pack log. The
 // writers have no failure handling of their own: a log that cannot be written
-// fails their caller's step.
+// fails their caller's step (ErrorSub reports on without it).
 
 #include <string>
 #include <string_view>

@@ -572,15 +572,21 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Templates -----------------------------------------------------------------
 
-// A one-machine unit without additional fields whose template rows are the
-// sample's first rows, changed by `edit`.
-void WriteOneMachineUnit(ProjectTree& tree, int rows,
-                         const std::function<void(std::vector<mdb::Row>&)>& edit) {
-  tree.WriteSample({.machines = 1, .additional_fields = {}});
+// The source database of a one-machine unit without additional fields whose
+// template rows are the sample's first rows, changed by `edit`.
+void WriteOneMachineTemplate(ProjectTree& tree, int rows,
+                             const std::function<void(std::vector<mdb::Row>&)>& edit) {
   std::vector<mdb::Row> template_rows = sample_project::SampleTemplateRows(rows, {});
   edit(template_rows);
   tree.WriteSource({sample_project::SamplePatterns(), sample_project::SamplePresetColumns({}),
                     std::move(template_rows)});
+}
+
+// That unit's whole project.
+void WriteOneMachineUnit(ProjectTree& tree, int rows,
+                         const std::function<void(std::vector<mdb::Row>&)>& edit) {
+  tree.WriteSample({.machines = 1, .additional_fields = {}});
+  WriteOneMachineTemplate(tree, rows, edit);
 }
 
 const std::size_t kIdColumn = 0;
@@ -668,6 +674,78 @@ TEST_F(DatabaseJob, TemplateOfMoreThan32767RowsIsAnOverflow) {
   tree.ExpectFinishedJob();
 }
 
+// A failure that stops the rebuild before its first row leaves PRESET_DEFS
+// empty; copied over an OCX database whose PRESET_DEFS has rows it would
+// throw the operator's limit values away. The OCX database stays as it was,
+// the error log says why after the failure's own report, and a later sound
+// run still takes the values over.
+struct StoppedRebuildCase {
+  const char* name;
+  std::function<void(ProjectTree&)> break_template;
+  int reports;  // failure reports before the line of the kept result
+};
+
+void PrintTo(const StoppedRebuildCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class StoppedRebuild : public DatabaseJob,
+                       public ::testing::WithParamInterface<StoppedRebuildCase> {};
+
+TEST_P(StoppedRebuild, KeepsTheOcxDatabaseWithTheOperatorsValues) {
+  WriteOneMachineUnit(tree, 12, [](std::vector<mdb::Row>&) {});
+  ASSERT_EQ(tree.Run(), 0) << tree.ErrorLogText();
+  SetField(tree.OcxDb(), "Line1_Delay", "max", 150.0);
+  const auto ocx_before = ProjectTree::ReadFile(tree.OcxDb());
+  GetParam().break_template(tree);
+
+  EXPECT_EQ(tree.Run("/EXTERNAL=SILENT"), 1) << tree.Stderr();
+  EXPECT_EQ(ProjectTree::ReadFile(tree.OcxDb()), ocx_before);
+  EXPECT_TRUE(Presets().rows.empty());
+  const std::string log = tree.ErrorLogText();
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end; (end = log.find("\r\n", at)) != std::string::npos; at = end + 2) {
+    lines.push_back(log.substr(at, end - at));
+  }
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(GetParam().reports) + 1) << log;
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+    EXPECT_TRUE(lines[i].starts_with("Fehler in 316_Orlix / ")) << lines[i];
+    EXPECT_NE(lines[i].find(" / CreateRecordSets (Nr. "), std::string::npos) << lines[i];
+  }
+  // Windows-1252 on disk: "unver\xE4ndert".
+  EXPECT_EQ(lines.back(),
+            "Keine Kopie in 316_Orlix / WorkOnMDB :PRESET_DEFS nach Fehler ohne Zeilen, "
+            "316_Orlix.mdb bleibt unver\xE4ndert");
+  EXPECT_TRUE(tree.Boxes().empty());
+  EXPECT_EQ(tree.Findings(tree.SourceDb()), std::vector<std::string>{});
+  EXPECT_EQ(tree.Findings(tree.OcxDb()), std::vector<std::string>{});
+
+  WriteOneMachineTemplate(tree, 12, [](std::vector<mdb::Row>&) {});
+  EXPECT_EQ(tree.Run("/EXTERNAL=SILENT"), 0) << tree.Stderr();
+  EXPECT_EQ(Field("Line1_Delay", "max"), "150");
+  tree.ExpectFinishedJob();
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, StoppedRebuild,
+                         ::testing::Values(
+                             // The 16-bit row count overflows: reported once, no row generated.
+                             StoppedRebuildCase{"TemplateCountOverflows",
+                                                [](ProjectTree& tree) {
+                                                  WriteOneMachineTemplate(
+                                                      tree, 32768, [](std::vector<mdb::Row>&) {});
+                                                },
+                                                1},
+                             // The template query cannot be opened (its ORDER BY field is gone):
+                             // the query and the count of its rows fail.
+                             StoppedRebuildCase{"TemplateTableUnreadable",
+                                                [](ProjectTree& tree) {
+                                                  tree.RenameColumn(tree.SourceDb(),
+                                                                    "Source_PRESET_DEFS", "ID",
+                                                                    "Nr");
+                                                },
+                                                2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // --- Files that cannot be written ------------------------------------------
 
 TEST_F(DatabaseJob, ReadOnlySourceDatabaseIsReportedAndStaysAsItWas) {
@@ -714,6 +792,77 @@ TEST_F(DatabaseJob, FailedCopyLeavesTheOcxDatabaseAsItWas) {
   EXPECT_EQ(files,
             (std::vector<std::string>{"316_Orlix.cfg", "316_Orlix.mdb", "316_Orlix_Source.mdb"}));
   EXPECT_EQ(tree.Findings(tree.SourceDb()), std::vector<std::string>{});
+}
+
+// An error log that cannot be written (here a read-only file) does not hide
+// the failures: each report still reaches the user with the reason it was
+// not logged, the write's own failure goes to standard error, and the run
+// goes on to its normal end.
+class UnwritableErrorLog : public DatabaseJob, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(UnwritableErrorLog, ReportsStillReachTheUserAndTheRunGoesOn) {
+  const bool silent = GetParam();
+  WriteOneMachineUnit(tree, 2,
+                      [](std::vector<mdb::Row>& rows) { rows[1][kPartColumn] = std::int16_t{51}; });
+  tree.Put("KV9cfglog.txt", "");
+  fs::permissions(tree.ErrorLog(),
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+
+  EXPECT_EQ(tree.Run(silent ? "/EXTERNAL=SILENT" : "", "yes,yes"), 1) << tree.Stderr();
+  const std::string refused = "'" + tree.ErrorLog().string() + "' is read-only";
+  const std::string description = "Subscript out of range: part 51 is not 1 to 50";
+  const std::string report =
+      "Unexpected error!\n\r" + description + "\n\rError not logged: " + refused;
+  // One report per name form.
+  std::string standard_error;
+  std::string service_pack;
+  std::vector<nlohmann::json> boxes;
+  for (int i = 0; i < 2; ++i) {
+    standard_error += "316_Orlix_Config: run-time error 70 (FileSystem): " + refused + "\n";
+    if (silent) {
+      standard_error += "! Fault 316_Orlix_Config: Unexpected error!\n" + description +
+                        "\nError not logged: " + refused + "\n";
+      service_pack += "! Fault 316_Orlix_Config: " + report + "\r\n";
+    } else {
+      boxes.push_back({{"title", "Unexpected error"},
+                       {"flags", 20},
+                       {"text", report + "\n\rResume?"},
+                       {"answer", "yes"}});
+    }
+  }
+  EXPECT_EQ(tree.Stderr(), standard_error);
+  EXPECT_EQ(tree.ServicePackLogText(), service_pack);
+  EXPECT_EQ(tree.Boxes(), boxes);
+  EXPECT_EQ(tree.ErrorLogText(), "");
+  EXPECT_EQ(Presets().Column("part"), (std::vector<std::string>{"2", "51"}));
+  tree.ExpectFinishedJob();
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, UnwritableErrorLog, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Silent" : "Standalone"; });
+
+// The temporary file of a copy over the OCX database that a killed run never
+// finished is removed by the next run when it copies; files that only look
+// alike stay.
+TEST_F(DatabaseJob, TemporaryFileOfAnUnfinishedCopyIsRemovedByTheNextRun) {
+  tree.WriteSample({});
+  ASSERT_EQ(tree.Run(), 0) << tree.ErrorLogText();
+  tree.Put("316_Orlix/.316_Orlix.mdb.tmp-4242-123456-0", std::string(65536, 'x'));
+  const std::vector<std::string> alike = {".316_Orlix.mdb.tmp-old",
+                                          ".316_Orlix_Source.mdb.tmp-7-7-0", "316_Orlix.mdb.tmp-1"};
+  for (const std::string& name : alike) tree.Put("316_Orlix/" + name, "keep");
+
+  EXPECT_EQ(tree.Run("/EXTERNAL=SILENT"), 0) << tree.Stderr();
+  ExpectNoReports();
+  tree.ExpectFinishedJob();
+  std::vector<std::string> files;
+  for (const auto& entry : fs::directory_iterator(tree.root() / "316_Orlix")) {
+    files.push_back(entry.path().filename().string());
+  }
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{
+                       ".316_Orlix.mdb.tmp-old", ".316_Orlix_Source.mdb.tmp-7-7-0", "316_Orlix.cfg",
+                       "316_Orlix.mdb", "316_Orlix.mdb.tmp-1", "316_Orlix_Source.mdb"}));
 }
 
 // A close request granted in the middle of the rebuild ends the run before

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -207,13 +208,23 @@ TEST_F(ProgramRun, CommandLineKeyAtTheEndIsReportedUnderReadCommand) {
 namespace {
 
 // An error log that cannot be written (integrated mode with LOGFILE as the
-// last text, so its value cannot be read): the report cannot be made, and the
-// run ends early instead of reporting the reporter's own failure again and again.
-TEST_F(ProgramRun, UnwritableErrorLogEndsTheRunEarly) {
-  EXPECT_EQ(Run("/EXTERNAL=KV9CFG /LOGFILE", "yes,yes,yes"), 2);
-  EXPECT_EQ(Transcript(), "");
-  EXPECT_EQ(Cfg(), kCfg);
-  EXPECT_FALSE(Read("stderr.txt").value_or("").empty());
+// last text, so its value cannot be read): the report still reaches the
+// user, saying why it was not logged; the write's failure goes to standard
+// error once per report, and the run goes on to its normal end instead of
+// reporting the reporter's own failure again and again.
+TEST_F(ProgramRun, UnwritableErrorLogStillReportsAndTheRunGoesOn) {
+  EXPECT_EQ(Run("/EXTERNAL=KV9CFG /LOGFILE", "yes,yes,yes"), 1);
+  const std::string why = "Invalid procedure call: a negative number of characters was asked for";
+  EXPECT_EQ(Transcript(),
+            "{\"title\":\"Unexpected error\",\"flags\":20,\"text\":\"Unexpected error!\\n\\r"
+            "Subscript out of range: no machine is configured\\n\\rError not logged: " +
+                why + "\\n\\rResume?\",\"answer\":\"yes\"}\n");
+  EXPECT_EQ(Cfg(),
+            std::string(kCfg) + "[Info]\r\nS_Prog=2.0.0 - Integrated\r\nS_Editor=666768\r\n");
+  const std::string standard_error = Read("stderr.txt").value_or("");
+  EXPECT_TRUE(standard_error.starts_with("316_Orlix_Config: run-time error 5 (")) << standard_error;
+  EXPECT_TRUE(standard_error.ends_with("): " + why + "\n")) << standard_error;
+  EXPECT_EQ(std::count(standard_error.begin(), standard_error.end(), '\n'), 1) << standard_error;
 }
 
 }  // namespace

@@ -154,6 +154,7 @@ TEST(OpenTest, MissingFileThroughTheEnvironmentIs3024) {
     std::unique_ptr<platform::File> CreateFile(std::string_view) override { return nullptr; }
     void CopyFileReplacing(std::string_view, std::string_view) override {}
     void RemoveFile(std::string_view) override {}
+    std::vector<std::string> ListFiles(std::string_view) override { return {}; }
     std::optional<platform::FileTimes> GetFileTimes(std::string_view) override { return {}; }
     bool SetFileTimes(std::string_view, const platform::FileTimes&) override { return false; }
     std::string CommandLine() override { return {}; }
@@ -164,6 +165,7 @@ TEST(OpenTest, MissingFileThroughTheEnvironmentIs3024) {
     std::optional<std::string> GetVariable(std::string_view) override { return {}; }
     std::string ServicePackLogPath() override { return {}; }
     [[noreturn]] void ExitProcess(int) override { std::abort(); }
+    void WriteStandardError(std::string_view) override {}
     int MessageBox(std::string_view, std::string_view, int) override { return 0; }
     bool PollCloseRequest() override { return false; }
     std::chrono::system_clock::time_point Now() override { return {}; }

@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstddef>
+#include <string>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -30,6 +33,17 @@ TEST(MemoryEnvPaths, ResolveWithoutRegardToCaseAndKeepNewLetters) {
   EXPECT_EQ(env.ReadWholeFile("d:\\plant\\bin\\PROGRAM.ini"), "x");
   EXPECT_TRUE(env.FolderExists("D:\\PLANT"));
   EXPECT_FALSE(env.FolderExists("D:\\Plant\\Other"));
+}
+
+TEST(MemoryEnvPaths, ListsTheFilesOfAFolder) {
+  MemoryEnv env('\\');
+  env.PutFile("D:\\Unit\\316_Orlix.mdb", "x");
+  env.PutFile("D:\\Unit\\.316_Orlix.mdb.tmp-1", "x");
+  env.PutFile("D:\\Unit\\Sub\\deeper.mdb", "x");
+  std::vector<std::string> names = env.ListFiles("d:\\UNIT\\");
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{".316_Orlix.mdb.tmp-1", "316_Orlix.mdb"}));
+  EXPECT_THAT([&] { env.ListFiles("D:\\Missing"); }, testsupport::ThrowsFailure(76));
 }
 
 TEST(MemoryEnvPaths, ExactMatchWinsOverCaseInsensitiveOne) {

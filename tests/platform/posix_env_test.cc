@@ -2,9 +2,13 @@
 // resolves letter case through the file system itself.
 #ifndef _WIN32
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +20,7 @@
 
 #include "platform/env.h"
 #include "platform/posix_dialog.h"
+#include "platform/temporary_name.h"
 #include "support/failure_matchers.h"
 #include "support/temp_folder.h"
 
@@ -95,6 +100,19 @@ TEST_F(PosixEnvTest, WritesThroughOtherLetterCaseLandInTheExistingFileAndFolder)
   EXPECT_EQ(NamesIn(root_ / "Log"), (std::vector<std::string>{"ERRORS.LOG", "Program.ini"}));
   EXPECT_EQ(Slurp(root_ / "Log" / "Program.ini"), "new");
   EXPECT_EQ(env->ReadWholeFile(P("log/program.ini")), "new");
+}
+
+TEST_F(PosixEnvTest, ListsTheFilesOfAFolderHiddenOnesIncluded) {
+  fs::create_directories(root_ / "Unit" / "sub");
+  Spit(root_ / "Unit" / "316_Orlix.mdb", "x");
+  Spit(root_ / "Unit" / ".316_Orlix.mdb.tmp-1-2-0", "x");
+  fs::create_symlink(root_ / "Unit" / "316_Orlix.mdb", root_ / "Unit" / "link.mdb");
+  auto env = MakeEnv();
+  std::vector<std::string> names = env->ListFiles(P("unit/"));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{".316_Orlix.mdb.tmp-1-2-0", "316_Orlix.mdb"}));
+  EXPECT_THAT([&] { env->ListFiles(P("missing")); },
+              testsupport::ThrowsFailure(53, ::testing::HasSubstr("missing")));
 }
 
 TEST_F(PosixEnvTest, OrdinaryFilesAreRegularFilesWithoutLeadingDot) {
@@ -178,6 +196,40 @@ TEST_F(PosixEnvTest, FailedCopyLeavesTargetIntactAndNoTemporaryFile) {
   EXPECT_EQ(Slurp(root_ / "target.mdb"), "old target");
   EXPECT_EQ(Slurp(root_ / "readonly.mdb"), "read-only target");
   EXPECT_EQ(NamesIn(root_), (std::vector<std::string>{"readonly.mdb", "source.mdb", "target.mdb"}));
+}
+
+// A copy killed before its rename leaves its temporary file beside the
+// target under a name that RemoveLeftoverTemporaries knows as ours.
+TEST_F(PosixEnvTest, TemporaryFileOfAKilledCopyIsKnownAndRemoved) {
+  Spit(root_ / "target.mdb", "old target");
+  auto env = MakeEnv();
+  // Large enough that the copy is caught in the middle; doubled when it was not.
+  for (std::size_t size = std::size_t{16} << 20; size <= (std::size_t{64} << 20); size *= 2) {
+    Spit(root_ / "source.mdb", std::string(size, 'S'));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      try {
+        env->CopyFileReplacing(P("source.mdb"), P("target.mdb"));
+      } catch (...) {
+      }
+      ::_exit(0);
+    }
+    bool seen = false;
+    while (!seen && ::waitpid(child, nullptr, WNOHANG) == 0) {
+      for (const std::string& name : env->ListFiles(root_.string()))
+        seen = seen || platform::IsTemporaryNameFor(name, "target.mdb");
+    }
+    if (!seen) continue;  // finished before it was seen
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    if (Slurp(root_ / "target.mdb") != "old target") continue;  // renamed before the kill
+    EXPECT_EQ(NamesIn(root_).size(), 3u);
+    EXPECT_EQ(platform::RemoveLeftoverTemporaries(*env, P("TARGET.mdb")), 1);
+    EXPECT_EQ(NamesIn(root_), (std::vector<std::string>{"source.mdb", "target.mdb"}));
+    return;
+  }
+  ADD_FAILURE() << "no copy was caught before its rename";
 }
 
 TEST_F(PosixEnvTest, FileTimesRoundTripAndLastAccessStays) {

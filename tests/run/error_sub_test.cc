@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <ostream>
 
+#include "platform/faulty_env.h"
 #include "run/log_files.h"
 #include "run/procedure.h"
 #include "shell/run_fixture.h"
@@ -112,6 +113,96 @@ TEST_F(ErrorSubTest, LogTextIsWrittenInWindows1252) {
             "e\r\n");
 }
 
+// A log that cannot be written does not swallow the report: the box still
+// shows it (saying where it was not logged), or in silent mode the
+// service-pack log and standard error get it; the write's own failure is an
+// extra line on standard error; the run goes on.
+struct UnwritableLogCase {
+  const char* name;
+  bool silent;
+  bool error_log_writable;
+  bool service_pack_log_writable;
+  const char* box;             // "" when no box
+  const char* service_pack;    // the service-pack log afterwards
+  const char* standard_error;  // everything written there
+};
+
+void PrintTo(const UnwritableLogCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class UnwritableLogTest : public testrun::RunFixture,
+                          public ::testing::WithParamInterface<UnwritableLogCase> {};
+
+TEST_P(UnwritableLogTest, TheReportStillReachesTheUser) {
+  const auto& c = GetParam();
+  if (!c.error_log_writable) env.PutFile(testrun::kErrorLog, "", /*read_only=*/true);
+  if (!c.service_pack_log_writable) env.PutFile(testrun::kServicePackLog, "", /*read_only=*/true);
+  state.Silent = c.silent;
+  EXPECT_EQ(run::ErrorSub(state, 53, "Src", "Something failed", "GetCFGPath", false),
+            run::Decision::kGoOn);
+  EXPECT_EQ(state.FailureReports, 1);
+  if (*c.box == '\0') {
+    EXPECT_TRUE(env.MessageBoxes().empty());
+  } else {
+    ASSERT_EQ(env.MessageBoxes().size(), 1u);
+    EXPECT_EQ(env.MessageBoxes()[0].text, c.box);
+  }
+  EXPECT_EQ(Bytes(testrun::kServicePackLog), c.service_pack);
+  EXPECT_EQ(env.StandardError(), c.standard_error);
+}
+
+#define ERROR_LOG_REFUSED "File is read-only: D:\\Plant\\KV9cfglog.txt"
+#define SERVICE_PACK_LOG_REFUSED "File is read-only: C:\\VelmorServicePack.log"
+#define NOT_LOGGED "Unexpected error!\n\rSomething failed\n\rError not logged: " ERROR_LOG_REFUSED
+
+INSTANTIATE_TEST_SUITE_P(
+    Logs, UnwritableLogTest,
+    ::testing::Values(
+        UnwritableLogCase{
+            "BoxWithoutErrorLog", false, false, true, NOT_LOGGED "\n\rResume?", "<absent>",
+            "316_Orlix_Config: run-time error 70 (MemoryEnv): " ERROR_LOG_REFUSED "\n"},
+        UnwritableLogCase{"SilentWithoutErrorLog", true, false, true, "",
+                          "! Fault 316_Orlix_Config: " NOT_LOGGED "\r\n",
+                          "316_Orlix_Config: run-time error 70 (MemoryEnv): " ERROR_LOG_REFUSED "\n"
+                          "! Fault 316_Orlix_Config: Unexpected error!\nSomething failed\n"
+                          "Error not logged: " ERROR_LOG_REFUSED "\n"},
+        UnwritableLogCase{
+            "SilentWithoutServicePackLog", true, true, false, "", "",
+            "316_Orlix_Config: run-time error 70 (MemoryEnv): " SERVICE_PACK_LOG_REFUSED "\n"
+            "! Fault 316_Orlix_Config: Unexpected error!\nSomething failed\n"
+            "Error logged to \nD:\\PLANT\\KV9CFGLOG.TXT\n"},
+        UnwritableLogCase{
+            "SilentWithoutEitherLog", true, false, false, "", "",
+            "316_Orlix_Config: run-time error 70 (MemoryEnv): " ERROR_LOG_REFUSED "\n"
+            "316_Orlix_Config: run-time error 70 (MemoryEnv): " SERVICE_PACK_LOG_REFUSED "\n"
+            "! Fault 316_Orlix_Config: Unexpected error!\nSomething failed\n"
+            "Error not logged: " ERROR_LOG_REFUSED "\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+#undef ERROR_LOG_REFUSED
+#undef SERVICE_PACK_LOG_REFUSED
+#undef NOT_LOGGED
+
+// A full disk: the same through the fault-injecting Env, and a report answered
+// No still ends the run.
+TEST_F(ErrorSubTest, FullDiskStillShowsTheReportAndTheAnswerDecides) {
+  platform::FaultyEnv full(env);
+  full.LimitDiskTo(0);
+  run::RunState on_full_disk(full, window, run::ReportStepFailure);
+  env.QueueAnswer(platform::mb::kIdNo);
+  EXPECT_EQ(run::ErrorSub(on_full_disk, 53, "Src", "Something failed", "GetCFGPath", false),
+            run::Decision::kEndProgram);
+  ASSERT_EQ(env.MessageBoxes().size(), 1u);
+  EXPECT_EQ(env.MessageBoxes()[0].text,
+            "Unexpected error!\n\rSomething failed\n\rError not logged: Disk full writing "
+            "'D:\\Plant\\KV9cfglog.txt'\n\rResume?");
+  EXPECT_EQ(env.StandardError(),
+            "316_Orlix_Config: run-time error 61 (FaultyEnv): Disk full writing "
+            "'D:\\Plant\\KV9cfglog.txt'\n");
+  EXPECT_EQ(Bytes(testrun::kErrorLog), "<absent>");
+}
+
 struct LogPathCase {
   const char* program_folder;
   const char* command_line;
@@ -199,11 +290,14 @@ TEST_F(ProcedureTest, AnswerNoEndsTheProgramAtOnce) {
   EXPECT_FALSE(later);
 }
 
-// A failure of the reporting path (the error log cannot be written) is not
-// reported through it again: it leaves the procedure as a failure of its caller's step.
+// A failure of the reporting path is not reported through it again: it
+// leaves the procedure as a failure of its caller's step.
 TEST_F(ProcedureTest, FailureWhileReportingPassesToTheCaller) {
-  env.PutFile(testrun::kErrorLog, "", /*read_only=*/true);
-  run::Procedure p(state, "P");
+  run::RunState failing_reporter(
+      env, window, [](run::RunState&, const platform::Failure&, std::string_view) -> run::Decision {
+        throw platform::Failure(57, "Reporter", "Device I/O error");
+      });
+  run::Procedure p(failing_reporter, "P");
   EXPECT_THROW(p.Step([] { Fail(); }), platform::Failure);
   EXPECT_TRUE(env.MessageBoxes().empty());
 }
