@@ -1,6 +1,7 @@
 #include "jet/sql_parser.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <optional>
@@ -15,6 +16,9 @@ namespace jet::sql {
 namespace {
 
 enum class Clause { kSelect, kFrom, kWhere, kOrderBy };
+
+// DAO's number for a query too complex to run.
+constexpr std::int32_t kQueryTooComplex = 3360;
 
 class Parser {
  public:
@@ -334,7 +338,7 @@ class Parser {
   };
 
   [[noreturn]] static void ThrowTooDeep() {
-    ThrowDao(platform::err::kQueryTooComplex, dao_source::kDatabase,
+    ThrowDao(kQueryTooComplex, dao_source::kDatabase,
              "The query expression is too complex: it nests more than " +
                  std::to_string(kMaxNesting) + " levels deep.");
   }
