@@ -1,8 +1,12 @@
 #include "jet/sql_parser.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "jet/errors.h"
@@ -12,6 +16,9 @@ namespace jet::sql {
 namespace {
 
 enum class Clause { kSelect, kFrom, kWhere, kOrderBy };
+
+// DAO's number for a query too complex to run.
+constexpr std::int32_t kQueryTooComplex = 3360;
 
 class Parser {
  public:
@@ -206,23 +213,18 @@ class Parser {
   std::unique_ptr<Expr> Factor() {
     if (Peek().IsWord("NOT")) {
       Next();
-      auto node = std::make_unique<Expr>();
-      node->kind = Expr::Kind::kNot;
-      node->left = Factor();
-      return node;
+      const Level level(*this);
+      return Node(Expr::Kind::kNot, Factor());
     }
     std::unique_ptr<Expr> left = Operand();
     if (Peek().IsWord("IS")) {
       Next();
-      auto node = std::make_unique<Expr>();
-      node->kind = Expr::Kind::kIsNull;
-      if (Peek().IsWord("NOT")) {
-        Next();
-        node->negated = true;
-      }
+      const bool negated = Peek().IsWord("NOT");
+      if (negated) Next();
       if (!Peek().IsWord("NULL")) Fail();
       Next();
-      node->left = std::move(left);
+      auto node = Node(Expr::Kind::kIsNull, std::move(left));
+      node->negated = negated;
       return node;
     }
     if (std::optional<CompareOp> op = ComparisonOperator()) {
@@ -250,6 +252,7 @@ class Parser {
     const Token& t = Peek();
     if (t.IsSymbol("(")) {
       Next();
+      const Level level(*this);
       std::unique_ptr<Expr> inner = Condition();
       if (!Peek().IsSymbol(")")) Fail();
       Next();
@@ -293,13 +296,51 @@ class Parser {
     return node;
   }
 
-  static std::unique_ptr<Expr> Binary(Expr::Kind kind, std::unique_ptr<Expr> left,
-                                      std::unique_ptr<Expr> right) {
+  std::unique_ptr<Expr> Binary(Expr::Kind kind, std::unique_ptr<Expr> left,
+                               std::unique_ptr<Expr> right) {
+    return Node(kind, std::move(left), std::move(right));
+  }
+
+  // An operator node over its operands; fails when the tree grows higher
+  // than kMaxNesting (a long AND or OR chain grows it one level per operator).
+  std::unique_ptr<Expr> Node(Expr::Kind kind, std::unique_ptr<Expr> left,
+                             std::unique_ptr<Expr> right = nullptr) {
+    const std::size_t height = 1 + std::max(HeightOf(left.get()), HeightOf(right.get()));
+    if (height > kMaxNesting) ThrowTooDeep();
     auto node = std::make_unique<Expr>();
     node->kind = kind;
     node->left = std::move(left);
     node->right = std::move(right);
+    heights_[node.get()] = height;
     return node;
+  }
+
+  // Operands (columns, literals) are one level high.
+  std::size_t HeightOf(const Expr* expr) const {
+    if (expr == nullptr) return 0;
+    auto found = heights_.find(expr);
+    return found == heights_.end() ? 1 : found->second;
+  }
+
+  // One level of parentheses or NOT, held while its content is read: reading
+  // recurses once per level, so the limit keeps the stack bounded.
+  class Level {
+   public:
+    explicit Level(Parser& parser) : parser_(parser) {
+      if (++parser_.open_levels_ > kMaxNesting) ThrowTooDeep();
+    }
+    ~Level() { --parser_.open_levels_; }
+    Level(const Level&) = delete;
+    Level& operator=(const Level&) = delete;
+
+   private:
+    Parser& parser_;
+  };
+
+  [[noreturn]] static void ThrowTooDeep() {
+    ThrowDao(kQueryTooComplex, dao_source::kDatabase,
+             "The query expression is too complex: it nests more than " +
+                 std::to_string(kMaxNesting) + " levels deep.");
   }
 
   void OrderBy(SelectStatement& statement) {
@@ -317,11 +358,17 @@ class Parser {
     if (!(Peek().kind == TokenKind::kEnd || Peek().IsSymbol(";"))) Fail();
   }
 
+  // How deep a condition may nest, in parentheses, NOTs and operators over
+  // operands; the binder and the evaluator recurse once per level too.
+  static constexpr std::size_t kMaxNesting = 256;
+
   std::string_view sql_;
   std::vector<Token> tokens_;
   std::size_t next_ = 0;
   Clause clause_ = Clause::kSelect;
   std::size_t where_begin_ = 0;
+  std::size_t open_levels_ = 0;
+  std::unordered_map<const Expr*, std::size_t> heights_;  // operator nodes only
 };
 
 }  // namespace

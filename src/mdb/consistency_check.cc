@@ -428,7 +428,9 @@ class TableCheck {
   void CheckRows() {
     if (!owned_) return;
     try {
-      ScanRows(pager_, table_, [&](RowPointer at, const ByteView& bytes) { CheckRow(at, bytes); });
+      ScanRows(
+          pager_, table_, [&](RowPointer at, const ByteView& bytes) { CheckRow(at, bytes); },
+          Incomplete::kSkip);
     } catch (const platform::Failure& failure) {
       findings_.Add(FindingKind::kUnreadable, object_, table_.page,
                     "the rows: " + failure.description());
@@ -552,17 +554,29 @@ class TableCheck {
         findings_.AddCapped(FindingKind::kIndexEntryStray, object_, name, e.leaf,
                             name + ": it ignores Null keys but has an entry for " + RowText(at));
       }
-      if (e.entry.key != IndexKeyOfRow(db_.header(), table_, index, row)) {
-        findings_.AddCapped(
-            FindingKind::kIndexKey, object_, name, e.leaf,
-            name + ": the key of " + RowText(at) + " is not the key of the row's values");
-      }
+      CompareKey(index, e, at, row, name);
     }
     for (const auto& [at, e] : by_row) {
       findings_.AddCapped(FindingKind::kIndexEntryStray, object_, name, e->leaf,
                           name + ": an entry for " + RowText(at) + ", which is no live row");
     }
     if (index.unique()) CheckUnique(index, entries, name);
+  }
+
+  // A key the encoder cannot make (a damaged value, or a sort order it does
+  // not know) is a finding like a key that differs, so the check goes on.
+  void CompareKey(const PhysicalIndex& index, const LeafEntry& e, RowPointer at, const Row& row,
+                  const std::string& name) {
+    try {
+      if (e.entry.key == IndexKeyOfRow(db_.header(), table_, index, row)) return;
+      findings_.AddCapped(
+          FindingKind::kIndexKey, object_, name, e.leaf,
+          name + ": the key of " + RowText(at) + " is not the key of the row's values");
+    } catch (const platform::Failure& failure) {
+      findings_.AddCapped(FindingKind::kIndexKey, object_, name, e.leaf,
+                          name + ": the key of " + RowText(at) +
+                              " cannot be made from the row's values: " + failure.description());
+    }
   }
 
   // Jet lets a unique index hold any number of entries whose key columns are
@@ -734,7 +748,16 @@ std::vector<Finding> CheckDatabase(Database& db) {
   CheckParentsAndNames(db.catalog(), findings);
   CheckAces(db, tables, findings);
   ClaimHeaderAndFreePages(db.pager(), ledger, findings);
-  for (const CatalogEntry* entry : tables) TableCheck(db, *entry, ledger, findings).Run();
+  for (const CatalogEntry* entry : tables) {
+    // Damage a step of the table's check did not expect ends that table's
+    // check, not the whole check.
+    try {
+      TableCheck(db, *entry, ledger, findings).Run();
+    } catch (const platform::Failure& failure) {
+      findings.Add(FindingKind::kUnreadable, entry->name, entry->table_page,
+                   failure.description());
+    }
+  }
   ledger.ReportUnclaimed(db.pager(), findings);
   return findings.Take();
 }

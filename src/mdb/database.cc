@@ -81,7 +81,9 @@ Database Database::Open(std::unique_ptr<platform::File> file, std::string name) 
 Database Database::Open(std::shared_ptr<Pager> pager) {
   PageRef page0 = pager->Read(0, 0);
   DatabaseHeader header = ParseHeader(*page0, pager->file_name());
-  return Database(std::move(pager), header);
+  Database db(std::move(pager), header);
+  RequireSystemTables(*db.pager_, db.catalog_);
+  return db;
 }
 
 Database::Database(std::shared_ptr<Pager> pager, DatabaseHeader header)

@@ -8,6 +8,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "jet/dao_types.h"
@@ -251,5 +252,65 @@ TEST(IsSelectStatement, TellsQueriesFromTableNames) {
   EXPECT_FALSE(jet::sql::IsSelectStatement("[SELECT]"));
   EXPECT_FALSE(jet::sql::IsSelectStatement(""));
 }
+
+// Conditions nested as deep as the reader allows are read and run; deeper
+// ones (parentheses, NOT chains, operator chains that grow the tree) are
+// refused as too complex instead of exhausting the stack.
+struct NestingCase {
+  const char* what;
+  std::string where;
+  bool accepted;
+};
+
+void PrintTo(const NestingCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
+std::string Repeated(std::string_view text, std::size_t times) {
+  std::string out;
+  out.reserve(text.size() * times);
+  for (std::size_t i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+class QueryNestingTest : public ::testing::TestWithParam<NestingCase> {};
+
+TEST_P(QueryNestingTest, DeepConditionsRunOrAreRefusedAsTooComplex) {
+  const NestingCase& c = GetParam();
+  const std::string sql = "SELECT T.* FROM T WHERE " + c.where;
+  if (!c.accepted) {
+    EXPECT_THAT(
+        [&] { jet::sql::ParseSelect(sql); },
+        testsupport::ThrowsFailureFrom(3360, "DAO.Database", ::testing::HasSubstr("too complex")));
+    return;
+  }
+  jet::TableSnapshot snapshot(Rows());
+  jet::sql::BoundQuery query = jet::sql::Bind(jet::sql::ParseSelect(sql), Columns());
+  EXPECT_EQ(Ids(jet::RunQueryByScan(query, snapshot), snapshot), std::vector<std::int32_t>{1});
+}
+
+// The comparison is two levels (the operator over its operands); the reader
+// allows 256.
+const std::string kIdIsOne = "T.ID = 1";
+
+INSTANTIATE_TEST_SUITE_P(
+    Depths, QueryNestingTest,
+    ::testing::Values(
+        NestingCase{"256 parentheses", Repeated("(", 256) + kIdIsOne + Repeated(")", 256), true},
+        NestingCase{"257 parentheses", Repeated("(", 257) + kIdIsOne + Repeated(")", 257), false},
+        NestingCase{"5000 parentheses", Repeated("(", 5000) + kIdIsOne + Repeated(")", 5000),
+                    false},
+        NestingCase{"5000 unclosed parentheses", Repeated("(", 5000), false},
+        NestingCase{"254 NOTs", Repeated("NOT ", 254) + kIdIsOne, true},
+        NestingCase{"255 NOTs", Repeated("NOT ", 255) + kIdIsOne, false},
+        NestingCase{"20000 NOTs", Repeated("NOT ", 20000) + kIdIsOne, false},
+        NestingCase{"254 ORs", kIdIsOne + Repeated(" OR T.ID = 1", 254), true},
+        NestingCase{"255 ANDs", kIdIsOne + Repeated(" AND T.ID = 1", 255), false},
+        NestingCase{"100000 ANDs", kIdIsOne + Repeated(" AND T.ID = 1", 100000), false},
+        NestingCase{"128 NOTs in parentheses",
+                    Repeated("(NOT ", 128) + kIdIsOne + Repeated(")", 128), true},
+        NestingCase{"129 NOTs in parentheses",
+                    Repeated("(NOT ", 129) + kIdIsOne + Repeated(")", 129), false}),
+    [](const auto& info) { return testsupport::NumberedTestName(info.index, info.param.what); });
 
 }  // namespace

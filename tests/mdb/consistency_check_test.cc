@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <span>
 
 #include "mdb/consistency_check.h"
 #include "mdb/database.h"
+#include "mdb/pages/header_mask.h"
 #include "mdb/pages/index_node.h"
 #include "mdb/support/write_copy.h"
 #include "platform/memory_env.h"
@@ -106,6 +108,17 @@ TEST(ConsistencyCheck, NamesEachKindOfDamage) {
              db.format().index_first_entry() + node.entries.at(0).key.size() - 1;
          char& byte = file[std::size_t{leaf} * kPage + last_key_byte];
          byte = static_cast<char>(byte == 0 ? 1 : byte - 1);
+       },
+       mdb::FindingKind::kIndexKey, "MSysObjects"},
+      // Swedish/Finnish: a sort order Jet writes, whose text keys the key
+      // encoder does not make; the keys are findings, the check goes on.
+      {"the header's sort order one the key encoder does not know",
+       [](std::string& file, mdb::Database& db) {
+         std::span<std::byte> page0(reinterpret_cast<std::byte*>(file.data()), kPage);
+         mdb::ToggleHeaderMask(db.format(), page0);
+         file[0x6E] = static_cast<char>(1053 & 0xFF);
+         file[0x6F] = static_cast<char>(1053 >> 8);
+         mdb::ToggleHeaderMask(db.format(), page0);
        },
        mdb::FindingKind::kIndexKey, "MSysObjects"},
   };

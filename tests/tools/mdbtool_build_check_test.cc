@@ -217,7 +217,12 @@ TEST_P(MdbtoolBuild, RefusesBadInputAndAnExistingFile) {
                           dir / "out.txt");
     EXPECT_EQ(run.status, 1) << c.what;
     EXPECT_NE(run.out.find(c.error), std::string::npos) << c.what << ": " << run.out;
+    // A failed build leaves neither a partial database nor its temporary file.
+    EXPECT_FALSE(fs::exists(dir / "bad.mdb")) << c.what;
+    EXPECT_FALSE(fs::exists(dir / "bad.mdb.build-tmp")) << c.what;
   }
+  // The temporary file a killed build left is no obstacle, and is gone after.
+  std::ofstream(dir / "x.mdb.build-tmp") << "half a database";
   std::ofstream(dir / "x.json") << EveryTypeDump(GetParam()).dump();
   ASSERT_EQ(
       RunTool("build " + Quoted(dir / "x.mdb") + " " + Quoted(dir / "x.json"), dir / "out.txt")
@@ -225,6 +230,7 @@ TEST_P(MdbtoolBuild, RefusesBadInputAndAnExistingFile) {
       0);
   ToolRun again =
       RunTool("build " + Quoted(dir / "x.mdb") + " " + Quoted(dir / "x.json"), dir / "out.txt");
+  EXPECT_FALSE(fs::exists(dir / "x.mdb.build-tmp"));
   EXPECT_EQ(again.status, 1);
   EXPECT_NE(again.out.find("error 3204 "), std::string::npos) << again.out;
 }
@@ -256,6 +262,23 @@ TEST(MdbtoolCheck, AccessSamplesAreCleanAndDamageIsNamed) {
   EXPECT_EQ(run.status, 1) << run.out;
   EXPECT_NE(run.out.find("Table1: page "), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("page " + std::to_string(page) + ","), std::string::npos) << run.out;
+}
+
+// A file cut after its first pages keeps its catalog's definition but not
+// its rows: dump and export refuse it instead of printing no tables.
+TEST(MdbtoolDump, AFileCutShortIsRefusedAsDamaged) {
+  ORLIX_REQUIRE_DIR(testsupport::AccessDataDir());
+  if (!fs::exists(ToolPath())) GTEST_SKIP() << "mdbtool is not built";
+  const testsupport::TempFolder dir("orlix-mdbtool-dump");
+  std::string bytes = ReadAll(testsupport::AccessDataDir() / "testV1997.mdb");
+  std::ofstream(dir / "cut.mdb", std::ios::binary) << bytes.substr(0, 8 * 2048);
+  for (const char* command : {"dump ", "export ", "tables "}) {
+    std::string arguments = command + Quoted(dir / "cut.mdb");
+    if (std::string(command) == "export ") arguments += " Table1";
+    ToolRun run = RunTool(arguments, dir / "out.txt");
+    EXPECT_EQ(run.status, 1) << command << run.out;
+    EXPECT_NE(run.out.find("error 3049 "), std::string::npos) << command << run.out;
+  }
 }
 
 }  // namespace

@@ -85,7 +85,32 @@ void InsertRows(mdb::Database& db, const mdb::TableDesign& design, const nlohman
   }
 }
 
+// Creates the database at `at` with the tables and rows, and syncs it.
+void Fill(platform::Env& env, const std::string& at, mdb::JetVersion version,
+          const std::vector<mdb::TableDesign>& designs, const nlohmann::json& tables) {
+  mdb::Database db = mdb::Database::Create(env, at, version);
+  // One transaction: the file is written and synced once, not per row.
+  db.BeginTransaction();
+  for (std::size_t t = 0; t < designs.size(); ++t) {
+    db.CreateTable(designs[t]);
+    if (tables[t].contains("rows")) InsertRows(db, designs[t], tables[t].at("rows"));
+  }
+  db.CommitTransaction();
+}
+
+void RemoveQuietly(platform::Env& env, const std::string& path) noexcept {
+  try {
+    if (env.Stat(path)) env.RemoveFile(path);
+  } catch (...) {
+    // The failure that stopped the build is the one to report.
+  }
+}
+
 }  // namespace
+
+std::string TemporaryPath(const std::string& path) {
+  return path + ".build-tmp";
+}
 
 mdb::TableDesign TableDesignFromJson(const nlohmann::json& table, mdb::JetVersion version) {
   mdb::TableDesign design;
@@ -112,14 +137,20 @@ void BuildDatabase(platform::Env& env, const std::string& path, const nlohmann::
   const nlohmann::json& tables = Member(dump, "tables", "dump");
   std::vector<mdb::TableDesign> designs;
   for (const auto& table : tables) designs.push_back(TableDesignFromJson(table, *version));
-  mdb::Database db = mdb::Database::Create(env, path, *version);
-  // One transaction: the file is written and synced once, not per row.
-  db.BeginTransaction();
-  for (std::size_t t = 0; t < designs.size(); ++t) {
-    db.CreateTable(designs[t]);
-    if (tables[t].contains("rows")) InsertRows(db, designs[t], tables[t].at("rows"));
+  if (env.IsOrdinaryFile(path) || env.Stat(path)) {
+    throw platform::Failure(platform::err::kDatabaseExists, "mdb",
+                            "The database '" + path + "' already exists.");
   }
-  db.CommitTransaction();
+  const std::string temporary = TemporaryPath(path);
+  if (env.Stat(temporary)) env.RemoveFile(temporary);  // left by a build that was killed
+  try {
+    Fill(env, temporary, *version, designs, tables);
+    env.CopyFileReplacing(temporary, path);
+  } catch (...) {
+    RemoveQuietly(env, temporary);
+    throw;
+  }
+  env.RemoveFile(temporary);
 }
 
 }  // namespace mdbtool

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "build_database.h"
+#include "dump_json.h"
 #include "mdb/consistency_check.h"
 #include "mdb/database.h"
 #include "stream_file.h"
@@ -18,13 +19,6 @@ namespace {
 
 mdb::Database OpenDatabase(const std::string& path) {
   return mdb::Database::Open(mdbtool::OpenForReading(path), path);
-}
-
-std::vector<std::string> TableNames(mdb::Database& db, const std::string& only) {
-  if (!only.empty()) return {db.Find(only).name};
-  std::vector<std::string> names;
-  for (const mdb::CatalogEntry* e : db.Tables()) names.push_back(e->name);
-  return names;
 }
 
 void ListTables(const std::string& path, bool system) {
@@ -57,32 +51,7 @@ void ExportCsv(const std::string& path, const std::string& name) {
 // The definitions as JSON, with every row when with_rows is set.
 void Dump(const std::string& path, const std::string& only, bool with_rows) {
   mdb::Database db = OpenDatabase(path);
-  nlohmann::json out;
-  out["format"] = std::string(db.format().name());
-  out["code_page"] = db.header().code_page;
-  out["sort_order"] = db.header().sort_order;
-  out["tables"] = nlohmann::json::array();
-  for (const std::string& name : TableNames(db, only)) {
-    mdb::Table table = db.OpenTable(name);
-    nlohmann::json t;
-    t["name"] = name;
-    t["columns"] = nlohmann::json::array();
-    for (const auto& c : table.definition().columns)
-      t["columns"].push_back(mdbtool::ColumnToJson(c));
-    t["indexes"] = mdbtool::IndexesToJson(table.definition());
-    if (!with_rows) {
-      out["tables"].push_back(t);
-      continue;
-    }
-    nlohmann::json rows = nlohmann::json::array();
-    table.Scan([&](mdb::RowPointer, mdb::Row&& row) {
-      nlohmann::json r = nlohmann::json::array();
-      for (const auto& v : row) r.push_back(mdbtool::ValueToJson(v));
-      rows.push_back(std::move(r));
-    });
-    t["rows"] = std::move(rows);
-    out["tables"].push_back(t);
-  }
+  nlohmann::json out = mdbtool::DumpJson(db, only, with_rows);
   // Definitions alone are read by people, so they are indented; dumps stay compact.
   std::cout << (with_rows ? out.dump() : out.dump(2)) << "\n";
 }

@@ -7,6 +7,7 @@
 
 #include "mdb/base/byte_view.h"
 #include "mdb/base/errors.h"
+#include "mdb/pages/header_checks.h"
 #include "mdb/pages/header_layout.h"
 #include "mdb/pages/header_mask.h"
 
@@ -43,19 +44,26 @@ std::string_view AceVersionName(std::uint8_t code) {
   }
 }
 
-bool PasswordSet(const ByteView& page, const Format& format, double creation_date) {
-  std::size_t length = format.jet4() ? 40 : 20;
-  std::uint8_t mask[4] = {0, 0, 0, 0};
-  if (format.jet4()) {
-    // Jet 4 masks the password once more with the creation date's whole days.
-    auto days = static_cast<std::uint32_t>(
-        static_cast<std::int32_t>(std::clamp(creation_date, -2147483648.0, 2147483647.0)));
-    for (int i = 0; i < 4; ++i) mask[i] = static_cast<std::uint8_t>(days >> (8 * i));
+[[noreturn]] void RefuseDamagedHeader(std::string_view file_name, const std::string& what) {
+  ThrowCorrupt(Where{file_name, 0}, what);
+}
+
+// Settings no Jet writes are damage, found before an encoding key or a
+// password is believed: damaged bytes unmask to those too.
+void RequireJetSettings(const DatabaseHeader& header, std::string_view file_name) {
+  if (!KnownCodePage(header.code_page)) {
+    RefuseDamagedHeader(file_name, "the header names code page " +
+                                       std::to_string(header.code_page) +
+                                       ", which no Jet database uses");
   }
-  for (std::size_t i = 0; i < length; ++i) {
-    if ((page.U8(kPasswordOffset + i) ^ mask[i % 4]) != 0) return true;
+  if (!KnownSortOrder(header.sort_order)) {
+    RefuseDamagedHeader(file_name, "the header names sort order " +
+                                       std::to_string(header.sort_order) +
+                                       ", which is no Windows locale");
   }
-  return false;
+  if (header.format->jet4() && !PlausibleCreationDate(header.creation_date)) {
+    RefuseDamagedHeader(file_name, "the header's creation date is no date");
+  }
 }
 
 }  // namespace
@@ -91,12 +99,21 @@ DatabaseHeader ParseHeader(std::span<const std::byte> page0, std::string_view fi
   } else {
     header.sort_order = page.U16(kJet3SortOrderOffset);
   }
+  RequireJetSettings(header, file_name);
+  const ByteView stored(page0, Where{file_name, 0});
+  if (header.encoding_key != 0 && DamagedEncodingKey(stored, header.encoding_key)) {
+    RefuseDamagedHeader(file_name, "the header's encoding key is erased");
+  }
   if (header.encoding_key != 0) {
     ThrowFailure(platform::err::kNotValidPassword, "The database " + Quoted(file_name) +
                                                        " is encrypted; this engine does not open "
                                                        "encrypted databases.");
   }
-  if (PasswordSet(page, format, header.creation_date)) {
+  const PasswordField password = ReadPasswordField(stored, page, format, header.creation_date);
+  if (password == PasswordField::kDamaged) {
+    RefuseDamagedHeader(file_name, "the header's password field holds no text");
+  }
+  if (password == PasswordField::kSet) {
     ThrowFailure(platform::err::kNotValidPassword,
                  "The database " + Quoted(file_name) +
                      " is protected by a password; this engine does "

@@ -29,7 +29,10 @@ inline constexpr std::size_t kHeaderProbeSize = 0x80;
 const Format& DetectFormat(std::span<const std::byte> start, std::string_view file_name);
 
 // Reads the masked settings of a whole page 0 and refuses an encrypted or a
-// password-protected database (3031).
+// password-protected database (3031). Settings no Jet writes (a code page,
+// sort order or creation date out of range, a password field that holds no
+// text, an erased encoding key) are damage (3049): zeroed or overwritten
+// header bytes unmask to such values.
 DatabaseHeader ParseHeader(std::span<const std::byte> page0, std::string_view file_name);
 
 // The sort order of an (already unmasked) header page, which decides the

@@ -26,13 +26,17 @@ void PutMapBit(std::span<std::byte> bits, std::size_t index, bool on) {
 namespace {
 
 void AddBits(std::span<const std::byte> bitmap, std::uint64_t first_page, std::uint32_t page_count,
-             std::vector<std::uint32_t>& pages) {
+             UsageMap& map) {
   for (std::size_t i = 0; i < bitmap.size(); ++i) {
     auto bits = static_cast<std::uint8_t>(bitmap[i]);
     for (int bit = 0; bits != 0 && bit < 8; ++bit) {
       if ((bits & (1u << bit)) == 0) continue;
       std::uint64_t page = first_page + i * 8 + static_cast<std::uint64_t>(bit);
-      if (page < page_count) pages.push_back(static_cast<std::uint32_t>(page));
+      if (page < page_count) {
+        map.pages.push_back(static_cast<std::uint32_t>(page));
+      } else {
+        ++map.pages_past_end;
+      }
     }
   }
 }
@@ -55,7 +59,7 @@ UsageMap ReadUsageMap(Pager& pager, RowPointer location, std::uint32_t referring
     map.kind = UsageMapKind::kInline;
     std::uint32_t first = row.U32(1);
     AddBits(row.Slice(kInlineMapHeader, row.size() - kInlineMapHeader), first, pager.page_count(),
-            map.pages);
+            map);
   } else if (kind == 1) {
     map.kind = UsageMapKind::kReference;
     const std::uint64_t pages_per_map = PagesPerUsageMapPage(format);
@@ -66,7 +70,7 @@ UsageMap ReadUsageMap(Pager& pager, RowPointer location, std::uint32_t referring
       ByteView bitmap = pager.View(map_buffer, map_page);
       ExpectKind(bitmap, PageKind::kUsageMap, "a usage-map page");
       AddBits(bitmap.Slice(kMapPageHeader, bitmap.size() - kMapPageHeader), i * pages_per_map,
-              pager.page_count(), map.pages);
+              pager.page_count(), map);
     }
   } else {
     page.Fail("usage map of unknown type " + std::to_string(kind));

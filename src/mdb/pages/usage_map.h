@@ -23,7 +23,10 @@ inline constexpr std::size_t kMapPageHeader = 4;
 struct UsageMap {
   UsageMapKind kind = UsageMapKind::kInline;
   RowPointer location;
-  std::vector<std::uint32_t> pages;  // ascending
+  std::vector<std::uint32_t> pages;  // ascending, within the file
+  // Pages the map lists that lie beyond the end of the file (left out of
+  // `pages`): a file cut short, or a damaged map.
+  std::uint32_t pages_past_end = 0;
 };
 
 // Reads the map stored at the row location; referring_page names the page

@@ -1,7 +1,10 @@
 #include "mdb/schema/catalog.h"
 
+#include <algorithm>
 #include <optional>
+#include <string_view>
 
+#include "mdb/base/errors.h"
 #include "mdb/table/record.h"
 #include "mdb/table/table_definition.h"
 #include "mdb/table/table_scan.h"
@@ -10,6 +13,9 @@ namespace mdb {
 namespace {
 
 constexpr std::uint32_t kSystemFlags = 0x80000002;
+constexpr std::string_view kCatalogTableName = "MSysObjects";
+constexpr std::string_view kRequiredSystemTables[] = {kCatalogTableName, "MSysACEs", "MSysQueries",
+                                                      "MSysRelationships"};
 
 ObjectKind KindFromType(std::int16_t type) {
   switch (type & 0x7FFF) {
@@ -56,6 +62,22 @@ std::string_view ObjectKindName(ObjectKind kind) {
       return "other";
   }
   return "other";
+}
+
+void RequireSystemTables(const Pager& pager, const std::vector<CatalogEntry>& entries) {
+  for (std::string_view name : kRequiredSystemTables) {
+    auto found = std::find_if(entries.begin(), entries.end(), [&](const CatalogEntry& e) {
+      return e.kind == ObjectKind::kTable && e.name == name;
+    });
+    if (found == entries.end()) {
+      ThrowCorrupt(Where{pager.file_name(), kCatalogPage},
+                   "the catalog has no row for the system table " + std::string(name));
+    }
+    if (name == kCatalogTableName && found->table_page != kCatalogPage) {
+      ThrowCorrupt(Where{pager.file_name(), kCatalogPage},
+                   "the catalog places itself on page " + std::to_string(found->table_page));
+    }
+  }
 }
 
 std::vector<CatalogEntry> ReadCatalog(Pager& pager, const TextCodec& text) {

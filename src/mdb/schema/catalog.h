@@ -39,6 +39,11 @@ struct CatalogEntry {
 
 std::vector<CatalogEntry> ReadCatalog(Pager& pager, const TextCodec& text);
 
+// Every Jet database lists MSysObjects (on its own page), MSysACEs,
+// MSysQueries and MSysRelationships; a catalog without them has lost rows
+// or pages, which is damage (3049).
+void RequireSystemTables(const Pager& pager, const std::vector<CatalogEntry>& entries);
+
 std::string_view ObjectKindName(ObjectKind kind);
 
 }  // namespace mdb

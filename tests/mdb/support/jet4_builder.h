@@ -3,9 +3,10 @@
 // files do not show (overflow rows, long values over several pages, text
 // switching compression modes, empty tables) and for large generated tables.
 // It writes only what a reader needs: the header page (whose masked region
-// unmasks to zeros: no password, no encryption), a usage-map page, the
-// catalog (MSysObjects with Id, ParentId, Name, Type, Flags), and for each
-// table its definition, data pages and long-value pages.
+// unmasks to zeros but for the code page and sort order: no password, no
+// encryption), a usage-map page, the catalog (MSysObjects with Id, ParentId,
+// Name, Type, Flags; the system tables every database has, empty), and for
+// each table its definition, data pages and long-value pages.
 
 #include <algorithm>
 #include <cstddef>
@@ -89,6 +90,7 @@ class Jet4Builder {
     pages_.resize(3);  // header, usage maps, catalog definition
     pages_[0] = HeaderPage();
     pages_[1] = EmptyDataPage(0);
+    AddSystemTables();
     catalog_columns_ = {{"Id", JetType::kLong},
                         {"ParentId", JetType::kLong},
                         {"Name", JetType::kText, 128},
@@ -157,11 +159,9 @@ class Jet4Builder {
   // The finished file.
   Bytes Build() {
     std::vector<std::vector<Cell>> rows;
-    std::int32_t id = 0;
     for (const auto& t : tables_)
-      rows.push_back(
-          {U32Bytes(t.tdef), U32Bytes(0x0F000001), Utf16(t.name), I16Bytes(1), U32Bytes(0)});
-    (void)id;
+      rows.push_back({U32Bytes(t.tdef), U32Bytes(0x0F000001), Utf16(t.name), I16Bytes(1),
+                      U32Bytes(t.system ? kSystemObjectFlags : 0)});
     std::vector<std::uint32_t> data_pages = StoreRows(2, catalog_columns_, rows);
     pages_[2] =
         DefinitionPage(catalog_columns_, std::uint32_t(rows.size()), AddUsageMap(data_pages), 0x53);
@@ -174,7 +174,21 @@ class Jet4Builder {
   struct BuiltTable {
     std::string name;
     std::uint32_t tdef;
+    bool system = false;
   };
+
+  static constexpr std::uint32_t kSystemObjectFlags = 0x80000002;
+
+  // The catalog's own row (its definition is page 2) and the system tables
+  // every Jet database lists, the latter empty.
+  void AddSystemTables() {
+    tables_.push_back({"MSysObjects", 2, true});
+    for (const char* name : {"MSysACEs", "MSysQueries", "MSysRelationships"}) {
+      const std::uint32_t tdef = NewPage();
+      pages_[tdef] = DefinitionPage({{"Id", JetType::kLong}}, 0, AddUsageMap({}), 0x53);
+      tables_.push_back({name, tdef, true});
+    }
+  }
 
   static Bytes Reference(std::uint32_t length_and_flags, std::uint32_t pointer) {
     Bytes ref(12);
@@ -189,7 +203,9 @@ class Jet4Builder {
     page[1] = std::byte{1};
     std::memcpy(page.data() + 4, "Standard Jet DB", 15);
     page[0x14] = std::byte{1};  // Jet 4
-    // The masked region holds the mask itself, so that it unmasks to zeros.
+    PutU16(page, 0x3C, 1252);   // code page
+    PutU16(page, 0x6E, 1033);   // sort order: General
+    // The masked region holds the mask over these settings and zeros.
     mdb::ToggleHeaderMask(mdb::kJet4Format, page);
     return page;
   }
