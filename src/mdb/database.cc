@@ -15,8 +15,8 @@ constexpr std::uint32_t kLeastPages = 3;  // header, global usage map, catalog
 
 }  // namespace
 
-std::shared_ptr<Pager> Database::OpenPager(platform::Env& env, std::string_view path,
-                                           Access access) {
+std::unique_ptr<platform::File> Database::OpenFile(platform::Env& env, std::string_view path,
+                                                   Access access) {
   if (!env.IsOrdinaryFile(path)) {
     ThrowFailure(platform::err::kCouldNotFindFile,
                  "Could not find file '" + std::string(path) + "'.");
@@ -31,7 +31,12 @@ std::shared_ptr<Pager> Database::OpenPager(platform::Env& env, std::string_view 
     }
   }
   if (!file) file = env.OpenFile(path, platform::OpenMode::kRead);
-  return OpenPager(std::move(file), std::string(path));
+  return file;
+}
+
+std::shared_ptr<Pager> Database::OpenPager(platform::Env& env, std::string_view path,
+                                           Access access) {
+  return OpenPager(OpenFile(env, path, access), std::string(path));
 }
 
 std::shared_ptr<Pager> Database::OpenPager(std::unique_ptr<platform::File> file, std::string name) {
