@@ -1,9 +1,9 @@
 // The whole program on generated units: 10 machines, three additional
 // fields, and an OCX database from the previous run whose rows all match.
 // Each measured run is the same second run (the two databases are put back
-// before it, untimed). Reports the wall time and the peak memory of the
-// program's process, then a series with the ratio of each step to the one
-// before.
+// before it, untimed). Reports the wall time, the CPU time (user + system)
+// and the peak memory of the program's process, then a series with the ratio
+// of each step to the one before.
 
 #include <benchmark/benchmark.h>
 #include <spawn.h>
@@ -32,6 +32,7 @@ constexpr int kMachines = 10;
 
 struct ProcessRun {
   double seconds = 0;
+  double cpu_seconds = 0;
   double peak_mb = 0;
   int status = -1;
 };
@@ -55,6 +56,10 @@ ProcessRun RunProgram(const fs::path& program, const fs::path& root) {
   struct rusage usage {};
   wait4(pid, &status, 0, &usage);
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const auto to_seconds = [](const timeval& time) {
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+  };
+  run.cpu_seconds = to_seconds(usage.ru_utime) + to_seconds(usage.ru_stime);
   run.peak_mb = static_cast<double>(usage.ru_maxrss) / 1024.0;
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
@@ -107,6 +112,7 @@ void BM_WholeProgram(benchmark::State& state) {
     return;
   }
   double peak_mb = 0;
+  double cpu_seconds = 0;
   for (auto _ : state) {
     const ProcessRun run = unit.SecondRun();
     if (run.status != 0) {
@@ -115,9 +121,11 @@ void BM_WholeProgram(benchmark::State& state) {
     }
     state.SetIterationTime(run.seconds);
     peak_mb = std::max(peak_mb, run.peak_mb);
+    cpu_seconds += run.cpu_seconds;
   }
   state.counters["rows"] = rows;
   state.counters["peak_MB"] = peak_mb;
+  state.counters["cpu_s"] = cpu_seconds / static_cast<double>(state.iterations());
   state.counters["first_run_s"] = unit.first_run().seconds;
 }
 
@@ -141,21 +149,24 @@ class SeriesReporter : public benchmark::ConsoleReporter {
         const auto found = run.counters.find(name);
         return found == run.counters.end() ? 0.0 : static_cast<double>(found->second);
       };
-      series_.push_back({counter("rows"), run.GetAdjustedRealTime() / 1000.0, counter("peak_MB")});
+      series_.push_back({counter("rows"), run.GetAdjustedRealTime() / 1000.0, counter("cpu_s"),
+                         counter("peak_MB")});
     }
   }
 
   void PrintSeries() const {
-    std::printf("\n%8s %10s %10s %12s %12s\n", "rows", "time s", "peak MB", "rows ratio",
-                "time ratio");
+    std::printf("\n%8s %10s %10s %10s %12s %12s %12s\n", "rows", "time s", "CPU s", "peak MB",
+                "rows ratio", "time ratio", "CPU ratio");
     for (std::size_t i = 0; i < series_.size(); ++i) {
       const Point& p = series_[i];
       if (i == 0) {
-        std::printf("%8.0f %10.3f %10.1f %12s %12s\n", p.rows, p.seconds, p.peak_mb, "-", "-");
+        std::printf("%8.0f %10.3f %10.3f %10.1f %12s %12s %12s\n", p.rows, p.seconds, p.cpu_seconds,
+                    p.peak_mb, "-", "-", "-");
       } else {
         const Point& before = series_[i - 1];
-        std::printf("%8.0f %10.3f %10.1f %12.2f %12.2f\n", p.rows, p.seconds, p.peak_mb,
-                    p.rows / before.rows, p.seconds / before.seconds);
+        std::printf("%8.0f %10.3f %10.3f %10.1f %12.2f %12.2f %12.2f\n", p.rows, p.seconds,
+                    p.cpu_seconds, p.peak_mb, p.rows / before.rows, p.seconds / before.seconds,
+                    p.cpu_seconds / before.cpu_seconds);
       }
     }
   }
@@ -164,6 +175,7 @@ class SeriesReporter : public benchmark::ConsoleReporter {
   struct Point {
     double rows;
     double seconds;
+    double cpu_seconds;
     double peak_mb;
   };
   std::vector<Point> series_;

@@ -6,12 +6,26 @@
 
 namespace jet {
 
+namespace {
+
+// Opens the database the way mdb::Database::Open(env, path, kReadWrite)
+// does and notes its file handle, which gives the stamps after our changes.
+mdb::Database OpenNotingHandle(platform::Env& env, const std::string& path,
+                               platform::File*& handle) {
+  std::unique_ptr<platform::File> file =
+      mdb::Database::OpenFile(env, path, mdb::Access::kReadWrite);
+  handle = file.get();
+  return mdb::Database::Open(env, std::move(file), path);
+}
+
+}  // namespace
+
 FileState::FileState(platform::Env& env, std::string path, platform::FileStamp stamp)
     : env_(env),
       path_(std::move(path)),
       stamp_(stamp),
-      db_(AsDao(dao_source::kEngine,
-                [&] { return mdb::Database::Open(env, path_, mdb::Access::kReadWrite); })),
+      handle_(nullptr),
+      db_(AsDao(dao_source::kEngine, [&] { return OpenNotingHandle(env, path_, handle_); })),
       generation_(db_.pager().generation()) {}
 
 mdb::Database& FileState::db() {
@@ -92,9 +106,13 @@ void FileState::Reread(CachedTable& table, mdb::RowPointer at) {
   }
 }
 
+// The stamp is taken right after our change, from the handle: a change by
+// another program after it still shows at the next open.
 void FileState::AfterRowChange() {
   generation_ = db_.pager().generation();
-  if (std::optional<platform::FileStamp> now = env_.Stat(path_)) stamp_ = *now;
+  std::optional<platform::FileStamp> now = handle_->Stamp();
+  if (!now) now = env_.Stat(path_);
+  if (now) stamp_ = *now;
 }
 
 void FileState::AfterSchemaChange() {

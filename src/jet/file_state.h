@@ -68,6 +68,7 @@ class FileState {
   platform::Env& env_;
   std::string path_;
   platform::FileStamp stamp_;
+  platform::File* handle_;  // the open file, owned by db_'s pager
   mdb::Database db_;
   std::uint64_t generation_ = 0;                                // the pager's, as of our last look
   std::map<std::string, std::shared_ptr<CachedTable>> tables_;  // by folded name

@@ -1,5 +1,7 @@
 #include "jet/query_plans.h"
 
+#include <charconv>
+#include <iterator>
 #include <variant>
 
 #include "jet/cached_table.h"
@@ -18,18 +20,21 @@ bool IsLiteralToken(const sql::Token& token) {
 }
 
 // The statement with the values of its literals left out: every token's kind,
-// and the text of every other token exactly as written.
-std::string ShapeOf(const std::vector<sql::Token>& tokens) {
-  std::string shape;
+// and the text of every other token exactly as written (into `shape`, whose
+// storage is reused from statement to statement).
+void ShapeOf(const std::vector<sql::Token>& tokens, std::string& shape) {
+  shape.clear();
   for (const sql::Token& token : tokens) {
     shape += static_cast<char>('0' + static_cast<int>(token.kind));
     shape += token.bracketed ? 'b' : '-';
     if (IsLiteralToken(token)) continue;
-    shape += std::to_string(token.text.size());
+    char digits[24];
+    const auto [end, error] =
+        std::to_chars(std::begin(digits), std::end(digits), token.text.size());
+    shape.append(digits, end);
     shape += ':';
     shape += token.text;
   }
-  return shape;
 }
 
 // Literal nodes that stand for a text or number token (TRUE, FALSE and NULL
@@ -68,9 +73,10 @@ bool SameColumns(const std::vector<std::pair<std::string, mdb::ColumnType>>& kep
 }  // namespace
 
 QueryPlans::Planned QueryPlans::Plan(std::string_view sql, const TableOf& table_of) {
-  const std::vector<sql::Token> tokens = sql::Tokenize(sql);
-  std::string shape = ShapeOf(tokens);
-  auto found = entries_.find(shape);
+  sql::TokenizeInto(sql, tokens_);
+  const std::vector<sql::Token>& tokens = tokens_;
+  ShapeOf(tokens, shape_);
+  auto found = entries_.find(shape_);
   if (found != entries_.end() && found->second.reusable) {
     Entry& entry = found->second;
     std::shared_ptr<CachedTable> table = table_of(entry.query.statement.table);
@@ -81,7 +87,12 @@ QueryPlans::Planned QueryPlans::Plan(std::string_view sql, const TableOf& table_
         const sql::Token& token = tokens[i];
         if (!IsLiteralToken(token)) continue;
         if (token.kind == sql::TokenKind::kString) {
-          entry.slots[slot++]->literal = mdb::Text{token.text};
+          Value& literal = entry.slots[slot++]->literal;
+          if (auto* text = std::get_if<mdb::Text>(&literal)) {
+            text->utf8.assign(token.text);  // keeps the text's storage
+          } else {
+            literal = mdb::Text{token.text};
+          }
         } else {
           // In a statement that parsed, a minus before a number is its sign.
           const bool negative = i > 0 && tokens[i - 1].IsSymbol("-");
@@ -104,7 +115,7 @@ QueryPlans::Planned QueryPlans::Plan(std::string_view sql, const TableOf& table_
   for (const sql::Token& token : tokens) literals += IsLiteralToken(token) ? 1 : 0;
   entry.reusable = entry.slots.size() == literals;
   if (entries_.size() >= kMaxEntries) entries_.clear();
-  Entry& kept = entries_.insert_or_assign(std::move(shape), std::move(entry)).first->second;
+  Entry& kept = entries_.insert_or_assign(shape_, std::move(entry)).first->second;
   return {std::move(table), &kept.query};
 }
 

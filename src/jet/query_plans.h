@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "jet/sql_binder.h"
+#include "jet/sql_lexer.h"
 
 namespace jet {
 
@@ -44,6 +45,9 @@ class QueryPlans {
   };
 
   std::unordered_map<std::string, Entry> entries_;  // by shape
+  // Working storage of Plan, kept so that planning allocates little.
+  std::vector<sql::Token> tokens_;
+  std::string shape_;
 };
 
 }  // namespace jet

@@ -78,14 +78,30 @@ bool IsReservedWord(std::string_view word) {
 std::vector<Token> Tokenize(std::string_view sql) {
   std::vector<Token> tokens;
   tokens.reserve(sql.size() / 4 + 1);
+  TokenizeInto(sql, tokens);
+  return tokens;
+}
+
+void TokenizeInto(std::string_view sql, std::vector<Token>& tokens) {
+  std::size_t count = 0;
+  // The next token, reset, in a slot of `tokens` whose text keeps its storage.
+  const auto next = [&]() -> Token& {
+    if (count == tokens.size()) tokens.emplace_back();
+    Token& token = tokens[count++];
+    token.kind = TokenKind::kEnd;
+    token.text.clear();
+    token.bracketed = false;
+    token.length = 0;
+    return token;
+  };
   std::size_t pos = 0;
   while (true) {
     while (pos < sql.size() && IsBlank(sql[pos])) ++pos;
-    Token token;
+    Token& token = next();
     token.offset = pos;
     if (pos >= sql.size()) {
-      tokens.push_back(token);
-      return tokens;
+      tokens.resize(count);
+      return;
     }
     char c = sql[pos];
     if (c == '"' || c == '\'') {
@@ -98,33 +114,32 @@ std::vector<Token> Tokenize(std::string_view sql) {
       } else {
         token.kind = TokenKind::kName;
         token.bracketed = true;
-        token.text = std::string(sql.substr(pos + 1, close - pos - 1));
+        token.text.assign(sql.substr(pos + 1, close - pos - 1));
         pos = close + 1;
       }
     } else if (IsDigit(c) || (c == '.' && pos + 1 < sql.size() && IsDigit(sql[pos + 1]))) {
       std::size_t end = NumberEnd(sql, pos);
       token.kind = TokenKind::kNumber;
-      token.text = std::string(sql.substr(pos, end - pos));
+      token.text.assign(sql.substr(pos, end - pos));
       pos = end;
     } else if (IsNameChar(c)) {
       std::size_t end = pos;
       while (end < sql.size() && IsNameChar(sql[end])) ++end;
       token.kind = TokenKind::kName;
-      token.text = std::string(sql.substr(pos, end - pos));
+      token.text.assign(sql.substr(pos, end - pos));
       pos = end;
     } else {
       token.kind = TokenKind::kSymbol;
       std::string_view two = sql.substr(pos, 2);
       if (two == "<>" || two == "<=" || two == ">=") {
-        token.text = std::string(two);
+        token.text.assign(two);
         pos += 2;
       } else {
-        token.text = std::string(1, c);
+        token.text.assign(1, c);
         ++pos;
       }
     }
     token.length = pos - token.offset;
-    tokens.push_back(std::move(token));
   }
 }
 

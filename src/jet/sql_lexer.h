@@ -29,6 +29,10 @@ struct Token {
 
 // Every token of the text, ending with one kEnd token.
 std::vector<Token> Tokenize(std::string_view sql);
+// The same into `tokens`, reusing its tokens and their texts' storage, so
+// that tokenizing one statement after another of the same length allocates
+// nothing.
+void TokenizeInto(std::string_view sql, std::vector<Token>& tokens);
 
 // True for the words Jet reserves in the clauses this interface reads.
 bool IsReservedWord(std::string_view word);

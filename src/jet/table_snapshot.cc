@@ -49,10 +49,14 @@ std::vector<mdb::RowPointer> TableSnapshot::Matching(const std::vector<sql::Equa
     }
   }
   std::sort(columns.begin(), columns.end());
-  mdb::Row probe(columns.empty() ? 0 : columns.back() + 1);
-  for (auto it = terms.rbegin(); it != terms.rend(); ++it) probe[it->column] = it->value;
+  // The key of the first term on each column, in column order.
   std::string key;
-  if (!KeyOf(columns, probe, key)) return {};
+  for (std::size_t column : columns) {
+    const auto term = std::find_if(terms.begin(), terms.end(),
+                                   [&](const sql::EqualityTerm& t) { return t.column == column; });
+    if (mdb::IsNull(term->value)) return {};
+    AppendEqualityKey(key, term->value);
+  }
   const Lookup& lookup = LookupFor(columns);
   auto bucket = lookup.buckets.find(key);
   if (bucket == lookup.buckets.end()) return {};

@@ -15,8 +15,8 @@ constexpr std::uint32_t kLeastPages = 3;  // header, global usage map, catalog
 
 }  // namespace
 
-std::shared_ptr<Pager> Database::OpenPager(platform::Env& env, std::string_view path,
-                                           Access access) {
+std::unique_ptr<platform::File> Database::OpenFile(platform::Env& env, std::string_view path,
+                                                   Access access) {
   if (!env.IsOrdinaryFile(path)) {
     ThrowFailure(platform::err::kCouldNotFindFile,
                  "Could not find file '" + std::string(path) + "'.");
@@ -31,9 +31,20 @@ std::shared_ptr<Pager> Database::OpenPager(platform::Env& env, std::string_view 
     }
   }
   if (!file) file = env.OpenFile(path, platform::OpenMode::kRead);
-  const std::string journal = JournalPathFor(path);
-  RecoverFromJournal(env, journal, *file, path);
-  return OpenPager(std::move(file), std::string(path), JournalSite{&env, journal});
+  RecoverFromJournal(env, JournalPathFor(path), *file, path);
+  return file;
+}
+
+std::shared_ptr<Pager> Database::OpenPager(platform::Env& env, std::string_view path,
+                                           Access access) {
+  return OpenPager(OpenFile(env, path, access), std::string(path),
+                   JournalSite{&env, JournalPathFor(path)});
+}
+
+Database Database::Open(platform::Env& env, std::unique_ptr<platform::File> file,
+                        std::string path) {
+  JournalSite site{&env, JournalPathFor(path)};
+  return Open(OpenPager(std::move(file), std::move(path), std::move(site)));
 }
 
 void Database::RecoverFromJournal(platform::Env& env, const std::string& journal,

@@ -46,6 +46,12 @@ class Database {
   static Database Open(platform::Env& env, std::string_view path, Access access = Access::kRead);
   // Opens an already opened file; name is used in messages.
   static Database Open(std::unique_ptr<platform::File> file, std::string name);
+  // The file at path opened the way Open(env, path, access) opens it (a
+  // journal left beside it put back first).
+  static std::unique_ptr<platform::File> OpenFile(platform::Env& env, std::string_view path,
+                                                  Access access);
+  // A file that OpenFile opened, written through its journal at path.
+  static Database Open(platform::Env& env, std::unique_ptr<platform::File> file, std::string path);
   // A pager for a file, to be shared by several connections.
   static std::shared_ptr<Pager> OpenPager(platform::Env& env, std::string_view path, Access access);
   // A pager for an already opened file (kept writable when the file is),

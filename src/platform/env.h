@@ -26,11 +26,23 @@
 
 namespace platform {
 
+// What identifies one version of a file's content cheaply.
+struct FileStamp {
+  std::uint64_t size = 0;
+  std::int64_t last_write = 0;  // file time, full resolution the platform has
+  std::uint64_t identity = 0;   // inode or file index; 0 where unknown
+  bool operator==(const FileStamp&) const = default;
+};
+
 // An open file with random access, as the storage engine uses it.
 class File {
  public:
   virtual ~File() = default;
   virtual std::uint64_t Size() = 0;
+  // The stamp of the open file itself (what Env::Stat gives for its path
+  // while the path names it), without looking the path up again; nullopt
+  // where the platform cannot tell it from the handle.
+  virtual std::optional<FileStamp> Stamp() { return std::nullopt; }
   // Reads exactly out.size() bytes at offset; a read past the end throws.
   virtual void Read(std::uint64_t offset, std::span<std::byte> out) = 0;
   // Writes all of data at offset, growing the file as needed.
@@ -53,14 +65,6 @@ struct FileTimes {
   // where the platform keeps them, so that putting the time back restores it
   // exactly.
   std::int32_t last_write_below_tick_ns = 0;
-};
-
-// What identifies one version of a file's content cheaply.
-struct FileStamp {
-  std::uint64_t size = 0;
-  std::int64_t last_write = 0;  // file time, full resolution the platform has
-  std::uint64_t identity = 0;   // inode or file index; 0 where unknown
-  bool operator==(const FileStamp&) const = default;
 };
 
 // Message box flags as Windows spells them (MB_*), and the answers (ID*).

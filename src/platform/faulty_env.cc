@@ -15,6 +15,7 @@ class FaultyFile : public File {
       : inner_(std::move(inner)), env_(env), path_(std::move(path)) {}
 
   std::uint64_t Size() override { return inner_->Size(); }
+  std::optional<FileStamp> Stamp() override { return inner_->Stamp(); }
   void Read(std::uint64_t offset, std::span<std::byte> out) override { inner_->Read(offset, out); }
   void Write(std::uint64_t offset, std::span<const std::byte> data) override {
     // Only the bytes that grow the file take space on the disk.

@@ -21,6 +21,9 @@ class MemoryFile : public File {
       : node_(std::move(node)), writable_(writable), touch_(std::move(touch)) {}
 
   std::uint64_t Size() override { return node_->bytes.size(); }
+  std::optional<FileStamp> Stamp() override {
+    return FileStamp{node_->bytes.size(), node_->times.last_write, node_->identity};
+  }
 
   void Read(std::uint64_t offset, std::span<std::byte> out) override {
     if (offset > node_->bytes.size() || out.size() > node_->bytes.size() - offset) {

@@ -69,10 +69,6 @@ std::optional<struct stat> StatOf(const std::string& path) {
   return info;
 }
 
-std::int64_t FileTimeOf(const struct timespec& time) {
-  return FileTimeFromUnix(time.tv_sec, time.tv_nsec);
-}
-
 std::string ReadLink(const char* link) {
   std::vector<char> buffer(4096);
   const ssize_t length = ::readlink(link, buffer.data(), buffer.size());
@@ -133,6 +129,9 @@ class PosixEnv : public Env {
   }
 
   bool IsOrdinaryFile(std::string_view path) override {
+    if (const auto info = posix::StatAsGiven(path)) {
+      return !posix::NameOf(std::string(path)).starts_with('.') && S_ISREG(info->st_mode);
+    }
     const std::string resolved = ResolvePath(path);
     if (resolved.empty() || posix::NameOf(resolved).starts_with('.')) return false;
     struct stat info;
@@ -145,10 +144,10 @@ class PosixEnv : public Env {
   }
 
   std::optional<FileStamp> Stat(std::string_view path) override {
-    const auto info = StatOf(ResolvePath(path));
+    auto info = posix::StatAsGiven(path);
+    if (!info) info = StatOf(ResolvePath(path));
     if (!info || !S_ISREG(info->st_mode)) return std::nullopt;
-    return FileStamp{static_cast<std::uint64_t>(info->st_size), FileTimeOf(info->st_mtim),
-                     static_cast<std::uint64_t>(info->st_ino)};
+    return posix::StampOf(*info);
   }
 
   std::optional<std::string> ReadWholeFile(std::string_view path) override {

@@ -19,6 +19,12 @@ class PosixFile : public File {
     return static_cast<std::uint64_t>(info.st_size);
   }
 
+  std::optional<FileStamp> Stamp() override {
+    struct stat info;
+    if (fstat(fd_.get(), &info) != 0) return std::nullopt;
+    return StampOf(info);
+  }
+
   void Read(std::uint64_t offset, std::span<std::byte> out) override {
     std::size_t done = 0;
     while (done < out.size()) {

@@ -3,9 +3,13 @@
 // errno-to-VB-number mapping, case-insensitive path resolution and the
 // write-beside-then-rename step. Only posix_*_posix.cc files include this.
 
+#include <sys/stat.h>
+
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/env.h"
 #include "platform/error.h"
 
 namespace platform::posix {
@@ -42,6 +46,15 @@ Failure FailureFromErrno(int error, std::string_view step, std::string_view path
 // first in name order when several do); components that do not exist keep
 // the letters given.
 std::string ResolveCaseInsensitive(std::string_view path);
+
+// The status of the file at the path exactly as given (symbolic links
+// followed), when it is there and resolving would give the path back
+// unchanged; nullopt otherwise, and then the path is to be resolved. Saves
+// the component-by-component walk for the usual path that is spelled right.
+std::optional<struct stat> StatAsGiven(std::string_view path);
+
+// The stamp of a file's status: size, last-write time and inode.
+FileStamp StampOf(const struct stat& info);
 
 // The folder part of a path ("." when there is none) and the name part.
 std::string FolderOf(const std::string& path);

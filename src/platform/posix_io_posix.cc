@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/file_time.h"
 #include "platform/posix_io.h"
 #include "platform/temporary_name.h"
 #include "platform/windows1252.h"
@@ -34,6 +35,12 @@ std::vector<std::string> NamesIn(const std::string& folder) {
 bool Exists(const std::string& path) {
   struct stat info;
   return lstat(path.c_str(), &info) == 0;
+}
+
+// A path that resolution gives back unchanged when it exists as spelled:
+// not empty and without an empty component, which resolution drops.
+bool KeptByResolution(std::string_view path) {
+  return !path.empty() && path.find("//") == std::string_view::npos;
 }
 
 std::string Joined(const std::string& prefix, std::string_view name) {
@@ -99,7 +106,23 @@ Failure FailureFromErrno(int error, std::string_view step, std::string_view path
                  std::string(step) + " '" + std::string(path) + "': " + std::strerror(error));
 }
 
+std::optional<struct stat> StatAsGiven(std::string_view path) {
+  if (!KeptByResolution(path)) return std::nullopt;
+  struct stat info;
+  if (::stat(std::string(path).c_str(), &info) != 0) return std::nullopt;
+  return info;
+}
+
+FileStamp StampOf(const struct stat& info) {
+  return FileStamp{static_cast<std::uint64_t>(info.st_size),
+                   FileTimeFromUnix(info.st_mtim.tv_sec, info.st_mtim.tv_nsec),
+                   static_cast<std::uint64_t>(info.st_ino)};
+}
+
 std::string ResolveCaseInsensitive(std::string_view path) {
+  // The system walks a path only through components that exist as spelled,
+  // so a path that exists as given is its own resolution.
+  if (KeptByResolution(path) && Exists(std::string(path))) return std::string(path);
   std::string resolved;
   std::size_t start = 0;
   if (!path.empty() && path.front() == '/') {

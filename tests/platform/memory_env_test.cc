@@ -100,10 +100,13 @@ TEST_F(MemoryEnvFiles, RandomAccessFileReadsWritesAndGrows) {
 TEST_F(MemoryEnvFiles, InPlaceWritesKeepIdentityReplacementsDoNot) {
   env_.PutFile("/data/src.mdb", "abc");
   const FileStamp first = *env_.Stat("/data/src.mdb");
-  env_.OpenFile("/data/src.mdb", OpenMode::kReadWrite)->Write(0, std::as_bytes(std::span("x", 1)));
+  auto file = env_.OpenFile("/data/src.mdb", OpenMode::kReadWrite);
+  file->Write(0, std::as_bytes(std::span("x", 1)));
   EXPECT_EQ(env_.Stat("/data/src.mdb")->identity, first.identity);
+  EXPECT_EQ(file->Stamp(), env_.Stat("/data/src.mdb"));  // the handle tells the same stamp
   env_.ReplaceWholeFile("/data/src.mdb", "new");
   EXPECT_NE(env_.Stat("/data/src.mdb")->identity, first.identity);
+  EXPECT_EQ(file->Stamp()->identity, first.identity);
 }
 
 TEST_F(MemoryEnvFiles, CopyKeepsSourceLastWriteAndTimesRoundTrip) {

@@ -87,6 +87,12 @@ TEST_F(PosixEnvTest, ResolvesEachComponentWithoutRegardToCase) {
       {"PLANT/bin/program.INI", "Plant/Bin/Program.ini"},
       {"plant/BIN/NEW.LOG", "Plant/Bin/NEW.LOG"},  // missing last component keeps its letters
       {"plant/Missing/Sub/a.ini", "Plant/Missing/Sub/a.ini"},
+      // A path that is there as spelled comes back as given; one that is
+      // not is walked, which drops empty components.
+      {"Plant/./Bin/../Bin/Program.ini", "Plant/./Bin/../Bin/Program.ini"},
+      {"Plant/Bin/", "Plant/Bin/"},
+      {"Plant//Bin/Program.ini", "Plant/Bin/Program.ini"},
+      {"PLANT//bin/program.ini", "Plant/Bin/Program.ini"},
   };
   for (const auto& c : cases) EXPECT_EQ(env->ResolvePath(P(c.asked)), P(c.expected)) << c.asked;
 }
@@ -124,9 +130,16 @@ TEST_F(PosixEnvTest, OrdinaryFilesAreRegularFilesWithoutLeadingDot) {
   struct Case {
     std::string path;
     bool ordinary;
-  } cases[] = {{"plain.cfg", true},       {"PLAIN.CFG", true}, {"link.cfg", true},
-               {".hidden.cfg", false},    {"folder", false},   {"missing.cfg", false},
-               {"plain.cfg/below", false}};
+  } cases[] = {{"plain.cfg", true},
+               {"PLAIN.CFG", true},
+               {"link.cfg", true},
+               {".hidden.cfg", false},
+               {"folder", false},
+               {"missing.cfg", false},
+               {"plain.cfg/below", false},
+               {"folder/../plain.cfg", true},
+               {"FOLDER/../plain.cfg", true},
+               {"folder//.hidden.cfg", false}};
   for (const auto& c : cases) EXPECT_EQ(env->IsOrdinaryFile(P(c.path)), c.ordinary) << c.path;
 }
 
@@ -283,6 +296,21 @@ TEST_F(PosixEnvTest, RandomAccessFilesReadWriteAndRefuse) {
   const auto identity = env->Stat(P("db.mdb"))->identity;
   env->OpenFile(P("db.mdb"), platform::OpenMode::kReadWrite)->Truncate(10);
   EXPECT_EQ(env->Stat(P("db.mdb"))->identity, identity);  // changed in place
+}
+
+TEST_F(PosixEnvTest, AnOpenFileTellsItsStampWithoutThePath) {
+  Spit(root_ / "db.mdb", "first");
+  auto env = MakeEnv();
+  auto file = env->OpenFile(P("DB.MDB"), platform::OpenMode::kReadWrite);
+  EXPECT_EQ(file->Stamp(), env->Stat(P("db.mdb")));
+  const std::string more(100, 'x');
+  file->Write(4096, std::as_bytes(std::span(more)));
+  EXPECT_EQ(file->Stamp(), env->Stat(P("db.mdb")));  // our own write, seen from the handle
+  EXPECT_EQ(file->Stamp()->size, 4196u);
+  // Once the path names another file, the handle still tells its own.
+  env->ReplaceWholeFile(P("db.mdb"), "other");
+  EXPECT_NE(file->Stamp()->identity, env->Stat(P("db.mdb"))->identity);
+  EXPECT_EQ(file->Stamp()->size, 4196u);
 }
 
 TEST_F(PosixEnvTest, RemoveFile) {
