@@ -36,6 +36,9 @@ class EnvWrapper : public Env {
     target_.CopyFileReplacing(source, target);
   }
   void RemoveFile(std::string_view path) override { target_.RemoveFile(path); }
+  std::vector<std::string> ListFiles(std::string_view folder) override {
+    return target_.ListFiles(folder);
+  }
   std::optional<FileTimes> GetFileTimes(std::string_view path) override {
     return target_.GetFileTimes(path);
   }
@@ -53,6 +56,7 @@ class EnvWrapper : public Env {
     return target_.GetVariable(name);
   }
   std::string ServicePackLogPath() override { return target_.ServicePackLogPath(); }
+  void WriteStandardError(std::string_view text) override { target_.WriteStandardError(text); }
   [[noreturn]] void ExitProcess(int status) override {
     target_.ExitProcess(status);
     std::abort();  // not reached: the target ends the process
