@@ -32,6 +32,10 @@ namespace {
 
 constexpr const char* kSource = "FileSystem";
 constexpr const char* kDefaultServicePackLog = "C:\\VelmorServicePack.log";
+// Database files are opened as Jet opens them: others may read, write and
+// rename or replace them meanwhile (the HMI reads the OCX database while a
+// run copies over it).
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 // Run-wide state of the process: set by the console handler, taken by polls.
 std::atomic<bool> g_close_requested{false};
@@ -381,7 +385,7 @@ class WindowsEnv : public Env {
     const bool writable = mode == OpenMode::kReadWrite;
     UniqueHandle handle(
         CreateFileW(Wide(name).c_str(), writable ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
-                    FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+                    kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!handle.valid()) throw LastError("Cannot open", name);
     return std::make_unique<WindowsFile>(std::move(handle), name, writable);
   }
@@ -389,17 +393,15 @@ class WindowsEnv : public Env {
   std::unique_ptr<File> CreateFile(std::string_view path) override {
     const std::string name(path);
     RequireWritableTarget(name);
-    UniqueHandle handle(CreateFileW(Wide(name).c_str(), GENERIC_READ | GENERIC_WRITE,
-                                    FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                    nullptr));
+    UniqueHandle handle(CreateFileW(Wide(name).c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll,
+                                    nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!handle.valid()) throw LastError("Cannot create", name);
     return std::make_unique<WindowsFile>(std::move(handle), name, true);
   }
 
   void CopyFileReplacing(std::string_view source, std::string_view target) override {
     const std::string from(source);
-    UniqueHandle in(CreateFileW(Wide(from).c_str(), GENERIC_READ,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+    UniqueHandle in(CreateFileW(Wide(from).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!in.valid()) throw LastError("Cannot open", from);
     const std::string to(target);
@@ -432,9 +434,8 @@ class WindowsEnv : public Env {
   }
 
   bool SetFileTimes(std::string_view path, const FileTimes& times) override {
-    UniqueHandle handle(CreateFileW(Wide(path).c_str(), FILE_WRITE_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueHandle handle(CreateFileW(Wide(path).c_str(), FILE_WRITE_ATTRIBUTES, kShareAll, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!handle.valid()) return false;
     const FILETIME creation = ToFiletime(times.creation);
     const FILETIME write = ToFiletime(times.last_write);

@@ -24,11 +24,17 @@
 namespace presets {
 namespace {
 
-// Replaces the target with a copy of the source in one step. The engine lets
-// go of the files it keeps open first: some systems refuse to replace an open
-// file.
-void CopyOver(run::RunState& state, const std::string& source, const std::string& target) {
+// The engine lets go of the files it keeps open. Windows refuses to replace
+// an open file, and a handle that wrote sets the last-write time again when
+// it closes, so this comes before every copy and before the times are put
+// back.
+void ReleaseDatabaseFiles(run::RunState& state) {
   if (state.DbEngine) state.DbEngine->ReleaseFiles();
+}
+
+// Replaces the target with a copy of the source in one step.
+void CopyOver(run::RunState& state, const std::string& source, const std::string& target) {
+  ReleaseDatabaseFiles(state);
   state.Env.CopyFileReplacing(source, target);
 }
 
@@ -127,8 +133,11 @@ void WorkOnMDB(run::RunState& state) {
   proc.Step([&] { CreateRecordSets(state, rebuilt); });
   TakeOver(state, proc, paths, rebuilt);
   proc.Step([&] { tables::Required(state, source).Close(); });
+  // Gone even when a failure skipped the Close above.
+  source.reset();
 
   proc.Step([&] { CopyOver(state, paths.source, paths.ocx); });
+  ReleaseDatabaseFiles(state);
   RestoreSourceFileTimes(state, paths.source);
 }
 
