@@ -8,6 +8,7 @@
 
 #include "mdb/database.h"
 #include "platform/env.h"
+#include "tool_main/tool_main.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ std::size_t PositionOf(const mdb::TableDefinition& definition, const std::string
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int ToolMain(int argc, char** argv) {
   CLI::App app{"Sets a numeric field of the PRESET_DEFS rows with a variable name."};
   std::string path, var_name, field, value;
   app.add_option("DATABASE", path, "The .mdb file")->required();
