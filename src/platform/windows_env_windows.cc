@@ -1,12 +1,14 @@
 // The Env of Windows. Paths are UTF-8 here and UTF-16 for the system; the
 // file system itself ignores letter case, so paths are used as given.
 //
-// Message boxes: ORLIXCFG_ANSWERS and ORLIXCFG_TRANSCRIPT work as on every
-// platform; otherwise the native modal box (MessageBoxW) asks the user.
+// Message boxes: the native modal box (MessageBoxW) asks the user.
 // Close requests: console close, logoff and shutdown events (and Ctrl+C,
-// Ctrl+Break) set a flag that the next poll takes; ORLIXCFG_CLOSE_AT=N
-// raises one request at the N-th poll.
+// Ctrl+Break) set a flag that the next poll takes.
+//
+// The automation variables (ORLIXCFG_*) are handled around this Env, by
+// AutomationEnv, as on every platform.
 
+#include "platform/automation_env.h"
 #include "platform/env.h"
 #include "platform/file_time.h"
 #include "platform/message_box_rules.h"
@@ -304,15 +306,7 @@ std::string ArgumentsOf(std::wstring_view line) {
 
 class WindowsEnv : public Env {
  public:
-  WindowsEnv() {
-    if (const auto answers = GetVariable("ORLIXCFG_ANSWERS")) {
-      scripted_answers_ = ParseAnswerList(*answers);
-      answers_scripted_ = true;
-    }
-    if (const auto close_at = GetVariable("ORLIXCFG_CLOSE_AT"))
-      close_at_poll_ = std::atoi(close_at->c_str());
-    SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
-  }
+  WindowsEnv() { SetConsoleCtrlHandler(OnConsoleEvent, TRUE); }
 
   char PathSeparator() const override { return '\\'; }
   std::string ResolvePath(std::string_view path) override { return std::string(path); }
@@ -474,10 +468,7 @@ class WindowsEnv : public Env {
     return Narrow(value);
   }
 
-  std::string ServicePackLogPath() override {
-    const auto path = GetVariable("ORLIXCFG_SERVICEPACK_LOG");
-    return path && !path->empty() ? *path : kDefaultServicePackLog;
-  }
+  std::string ServicePackLogPath() override { return kDefaultServicePackLog; }
 
   [[noreturn]] void ExitProcess(int status) override {
     std::cout.flush();
@@ -487,42 +478,16 @@ class WindowsEnv : public Env {
   }
 
   int MessageBox(std::string_view text, std::string_view title, int flags) override {
-    const int answer = Answer(text, title, flags);
-    if (const auto transcript = GetVariable("ORLIXCFG_TRANSCRIPT");
-        transcript && !transcript->empty()) {
-      try {
-        AppendToFile(*transcript, TranscriptLine(text, title, flags, answer));
-      } catch (const Failure& failure) {
-        std::fprintf(stderr, "transcript not written: %s\n", failure.what());
-      }
-    }
-    return answer;
-  }
-
-  bool PollCloseRequest() override {
-    ++polls_;
-    bool pending = polls_ == close_at_poll_;
-    if (g_close_requested.exchange(false)) pending = true;
-    return pending;
-  }
-
-  std::chrono::system_clock::time_point Now() override { return SystemNow(); }
-
- private:
-  int Answer(std::string_view text, std::string_view title, int flags) {
-    if (answers_scripted_) {
-      const std::size_t index = boxes_shown_++;
-      if (index < scripted_answers_.size() && scripted_answers_[index] &&
-          BoxOffers(flags, *scripted_answers_[index])) {
-        return *scripted_answers_[index];
-      }
-      return DefaultAnswer(flags);
-    }
     const int answer = MessageBoxW(nullptr, Wide(text).c_str(), Wide(title).c_str(),
                                    static_cast<UINT>(flags) | MB_TASKMODAL | MB_SETFOREGROUND);
     return answer == 0 ? DefaultAnswer(flags) : answer;
   }
 
+  bool PollCloseRequest() override { return g_close_requested.exchange(false); }
+
+  std::chrono::system_clock::time_point Now() override { return SystemNow(); }
+
+ private:
   static std::string ModulePath() {
     std::wstring buffer(MAX_PATH, L'\0');
     while (true) {
@@ -535,18 +500,12 @@ class WindowsEnv : public Env {
       buffer.resize(buffer.size() * 2);
     }
   }
-
-  std::vector<std::optional<int>> scripted_answers_;
-  bool answers_scripted_ = false;
-  std::size_t boxes_shown_ = 0;
-  int close_at_poll_ = 0;
-  int polls_ = 0;
 };
 
 }  // namespace
 
 std::unique_ptr<Env> MakeSystemEnv(int, char**) {
-  return std::make_unique<WindowsEnv>();
+  return std::make_unique<AutomationEnv>(std::make_unique<WindowsEnv>());
 }
 
 }  // namespace platform
