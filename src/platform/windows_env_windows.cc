@@ -3,7 +3,8 @@
 //
 // Message boxes: the native modal box (MessageBoxW) asks the user.
 // Close requests: console close, logoff and shutdown events (and Ctrl+C,
-// Ctrl+Break) set a flag that the next poll takes.
+// Ctrl+Break) become the close request that the next poll takes; the
+// console waits for the program's decision.
 //
 // The automation variables (ORLIXCFG_*) are handled around this Env, by
 // AutomationEnv, as on every platform.
@@ -23,10 +24,12 @@
 #undef CreateFile
 
 #include <algorithm>
-#include <atomic>
+#include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <mutex>
 #include <vector>
 
 namespace platform {
@@ -39,8 +42,42 @@ constexpr const char* kDefaultServicePackLog = "C:\\VelmorServicePack.log";
 // run copies over it).
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-// Run-wide state of the process: set by the console handler, taken by polls.
-std::atomic<bool> g_close_requested{false};
+// Close requests from the console (its window closed, logoff, shutdown,
+// Ctrl+C, Ctrl+Break). Windows calls the handler on a thread of its own and,
+// for close, logoff and shutdown, ends the process as soon as the handler
+// returns. So the handler raises the request and waits for the program's
+// decision: the poll that takes the request lets the window model decide; an
+// accepted request ends the process before the next poll, so the next poll
+// tells the handler that the request was refused and the program runs on.
+class ConsoleCloseRequests {
+ public:
+  // On the console thread: returns once the request has been refused.
+  void RaiseAndAwaitRefusal() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    const std::uint64_t mine = ++raised_;
+    decided_.wait(lock, [&] { return refused_ >= mine; });
+  }
+
+  // On the program's thread: true when a request waits to be decided.
+  bool Poll() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    refused_ = taken_;  // the program is still running: taken ones were refused
+    const bool pending = raised_ > taken_;
+    taken_ = raised_;
+    decided_.notify_all();
+    return pending;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable decided_;
+  std::uint64_t raised_ = 0;
+  std::uint64_t taken_ = 0;
+  std::uint64_t refused_ = 0;
+};
+
+// Run-wide state of the process: the console handler has no other way in.
+ConsoleCloseRequests g_console_close_requests;
 
 BOOL WINAPI OnConsoleEvent(DWORD event) {
   switch (event) {
@@ -49,7 +86,7 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
-      g_close_requested = true;
+      g_console_close_requests.RaiseAndAwaitRefusal();
       return TRUE;
     default:
       return FALSE;
@@ -483,7 +520,7 @@ class WindowsEnv : public Env {
     return answer == 0 ? DefaultAnswer(flags) : answer;
   }
 
-  bool PollCloseRequest() override { return g_close_requested.exchange(false); }
+  bool PollCloseRequest() override { return g_console_close_requests.Poll(); }
 
   std::chrono::system_clock::time_point Now() override { return SystemNow(); }
 
