@@ -117,6 +117,8 @@ void Build(platform::Env& env, const std::string& path, const std::string& json_
 
 int ToolMain(int argc, char** argv) {
   CLI::App app{"Reads, builds and checks Jet (.mdb) databases of Access 97 to 2003."};
+  // Paths such as /data/x.mdb are arguments, not Windows-style /options.
+  app.allow_windows_style_options(false);
   app.require_subcommand(1);
   std::string file;
   std::string table;

@@ -12,6 +12,8 @@
 
 int ToolMain(int argc, char** argv) {
   CLI::App app{"Writes a sample HMI project for the 316_Orlix configuration program."};
+  // Paths such as /data/x.mdb are arguments, not Windows-style /options.
+  app.allow_windows_style_options(false);
   std::string root;
   std::string program;
   sample_project::Options options;
