@@ -123,6 +123,12 @@ class WindowsEnv : public Env {
   std::unique_ptr<File> OpenFile(std::string_view path, OpenMode mode) override {
     const std::string name(path);
     const bool writable = mode == OpenMode::kReadWrite;
+    // Refused by the attribute itself, also where the system would let an
+    // administrator write (Wine run as root).
+    if (const auto attributes = AttributesOf(name);
+        writable && attributes && (*attributes & FILE_ATTRIBUTE_READONLY)) {
+      throw Failure(err::kPermissionDenied, kSource, "'" + name + "' is read-only");
+    }
     UniqueHandle handle(
         CreateFileW(Wide(name).c_str(), writable ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
                     kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/program_run.h"
 #include "e2e/project_tree.h"
 #include "mdb/support/mdb_export.h"
 #include "sample_project/sample_template.h"
@@ -532,7 +533,7 @@ TEST_P(MissingEntryWarning, MoreThanFifteenFieldsWithoutTheCfgEntry) {
     EXPECT_EQ(tree.ErrorLogText(),
               "316_Orlix_Config :Database-Error - Contact Administrator! Configurationprogram "
               "\"316_ORLIX\" terminated. Please check Configuration in \"316_ORLIX.CFG\" Restart " +
-                  Upper(tree.root() / "Bin" / "316_Orlix_Config") + "!\r\n" +
+                  Upper(e2e::ProgramInTree(tree.root())) + "!\r\n" +
                   ReportLine("TakeoverMachineCopyMDBData", 9999, kProgramError));
     EXPECT_EQ(tree.Findings(tree.SourceDb()), std::vector<std::string>{});
     EXPECT_EQ(tree.Findings(tree.OcxDb()), std::vector<std::string>{});

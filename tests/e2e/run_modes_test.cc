@@ -11,6 +11,7 @@
 #include <string>
 
 #include "e2e/program_run.h"
+#include "platform/message_box_rules.h"
 #include "platform/windows1252.h"
 #include "support/shared_data.h"
 #include "support/temp_folder.h"
@@ -62,8 +63,13 @@ class ProgramRun : public ::testing::Test {
   }
 
   std::string Upper(const fs::path& path) const { return platform::UpperCase(path.string()); }
+  // A text as it stands inside a JSON string of the transcript.
+  static std::string InJson(const std::string& text) {
+    const std::string quoted = platform::JsonQuoted(text);
+    return quoted.substr(1, quoted.size() - 2);
+  }
   std::string ErrorLogNotice() const {
-    return "Error logged to \\n\\r" + Upper(root_ / "KV9cfglog.txt");
+    return "Error logged to \\n\\r" + InJson(Upper(root_ / "KV9cfglog.txt"));
   }
   std::string Transcript() const { return Read("transcript.jsonl").value_or(""); }
   std::string Cfg() const { return Read("316_Orlix/316_Orlix.cfg").value_or("<absent>"); }
@@ -106,7 +112,7 @@ TEST_F(ProgramRun, IntegratedRunReportsIntoTheLogfileOfItsSwitch) {
           .value_or("")
           .starts_with("Fehler in 316_Orlix / 316_Orlix_Config / SetupUserInterFace (Nr. 9) :"));
   EXPECT_FALSE(Read("KV9cfglog.txt").has_value());
-  EXPECT_NE(Transcript().find("Error logged to \\n\\r" + Upper(root_ / "logs" / "cfg.log")),
+  EXPECT_NE(Transcript().find("Error logged to \\n\\r" + InJson(Upper(root_ / "logs" / "cfg.log"))),
             std::string::npos)
       << Transcript();
 }
@@ -116,7 +122,7 @@ TEST_F(ProgramRun, MissingCfgFileShowsItsPathAndEnds) {
   EXPECT_EQ(Run(""), 2);
   EXPECT_EQ(Transcript(),
             "{\"title\":\"316_Orlix_Config\",\"flags\":16,\"text\":\"File not found: \\n\\r" +
-                Upper(root_ / "316_Orlix" / "316_Orlix.cfg") + "\",\"answer\":\"ok\"}\n");
+                InJson(Upper(root_ / "316_Orlix" / "316_Orlix.cfg")) + "\",\"answer\":\"ok\"}\n");
   EXPECT_EQ(Cfg(), "<absent>");
 }
 
