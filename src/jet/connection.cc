@@ -6,9 +6,9 @@
 namespace jet {
 
 FileState& Connection::file(std::string_view source) const {
-  if (closed_) {
+  if (!file_) {
     ThrowDao(platform::err::kObjectClosed, source,
-             "The database '" + file_->path() + "' is closed; the object is no longer set.");
+             "The database '" + path_ + "' is closed; the object is no longer set.");
   }
   return *file_;
 }

@@ -210,6 +210,8 @@ void RecordsetState::Close() {
   RequireOpen();
   closed_ = true;
   mode_ = Mode::kNone;
+  // The table keeps the file's pages; a closed recordset holds on to nothing.
+  table_.reset();
 }
 
 }  // namespace jet

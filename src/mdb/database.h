@@ -60,6 +60,11 @@ class Database {
                                           std::optional<JournalSite> journal = std::nullopt);
   // A connection over a shared pager.
   static Database Open(std::shared_ptr<Pager> pager);
+  // Puts back the journal of a commit cut short, or removes a journal that
+  // must not be applied, when the file is writable; for a file open for
+  // reading only, fails with 3049 when a journal would have to be put back.
+  static void RecoverFromJournal(platform::Env& env, const std::string& journal,
+                                 platform::File& file, std::string_view path);
   // Creates a new, empty database at path (replacing nothing: 3204 when a
   // file is there) with the system tables Jet writes for a new database.
   static Database Create(platform::Env& env, std::string_view path, JetVersion version);
@@ -107,10 +112,6 @@ class Database {
 
  private:
   Database(std::shared_ptr<Pager> pager, DatabaseHeader header);
-  // Puts back the journal of a commit cut short, or removes a journal that
-  // must not be applied (when the file is writable).
-  static void RecoverFromJournal(platform::Env& env, const std::string& journal,
-                                 platform::File& file, std::string_view path);
 
   std::shared_ptr<Pager> pager_;
   std::uint64_t generation_ = 0;

@@ -1,8 +1,10 @@
 #pragma once
-// An Env that passes every call to another Env, as a base for Envs that
-// change a few of them (fault injection, power loss, automation).
+// An Env that hands every call to another Env. A subclass overrides only the
+// services it changes (as LevelDB's EnvWrapper): the automation variables,
+// written once for every platform, and the power loss of the crash tests.
 
 #include <cstdlib>
+#include <memory>
 
 #include "platform/env.h"
 
@@ -10,7 +12,10 @@ namespace platform {
 
 class EnvWrapper : public Env {
  public:
+  // Wraps an Env that the caller keeps alive.
   explicit EnvWrapper(Env& target) : target_(target) {}
+  // Wraps an Env that it owns.
+  explicit EnvWrapper(std::unique_ptr<Env> target) : owned_(std::move(target)), target_(*owned_) {}
   Env& target() { return target_; }
 
   char PathSeparator() const override { return target_.PathSeparator(); }
@@ -68,6 +73,7 @@ class EnvWrapper : public Env {
   std::chrono::system_clock::time_point Now() override { return target_.Now(); }
 
  private:
+  std::unique_ptr<Env> owned_;
   Env& target_;
 };
 

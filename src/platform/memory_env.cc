@@ -207,6 +207,12 @@ std::shared_ptr<MemoryEnv::Node> MemoryEnv::FindNode(std::string_view path) {
   return it == files_.end() ? nullptr : it->second;
 }
 
+long MemoryEnv::OpenFileCount(std::string_view path) {
+  const auto it = files_.find(ResolvePath(path));
+  // Every open MemoryFile shares the node with the table of files.
+  return it == files_.end() ? 0 : it->second.use_count() - 1;
+}
+
 std::shared_ptr<MemoryEnv::Node> MemoryEnv::FindUnlockedNode(std::string_view path) {
   auto node = FindNode(path);
   if (node && node->locked) Fail(err::kPermissionDenied, "File is in use: " + std::string(path));

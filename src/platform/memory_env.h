@@ -57,6 +57,8 @@ class MemoryEnv : public Env {
   void SetLocked(std::string_view path, bool locked);
   // The bytes of the file at the path (resolved like every other path).
   std::optional<std::string> FileBytes(std::string_view path);
+  // How many File objects of the file are open now (0 for no file).
+  long OpenFileCount(std::string_view path);
   bool FolderExists(std::string_view path);
   // Every file path, in the letters it was created with, sorted.
   std::vector<std::string> FilePaths() const;

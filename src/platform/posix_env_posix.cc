@@ -7,13 +7,14 @@
 // when it has no write permission bit at all; such files are refused for
 // writing even to the superuser, as Windows refuses read-only files.
 //
-// Message boxes: ORLIXCFG_ANSWERS answers them one per box; without it the
-// box is drawn on the controlling terminal, or, without one, printed on
-// standard error and answered with its default button. ORLIXCFG_TRANSCRIPT
-// names a file that gets one JSON line per box.
+// Message boxes are drawn on the controlling terminal, or, without one,
+// printed on standard error and answered with their default button.
 //
 // Close requests: SIGTERM, SIGHUP and SIGINT set a flag that the next poll
-// takes; ORLIXCFG_CLOSE_AT=N raises one request at the N-th poll.
+// takes.
+//
+// The automation variables (ORLIXCFG_*) are handled around this Env, by
+// AutomationEnv, as on every platform.
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -29,6 +30,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/automation_env.h"
 #include "platform/env.h"
 #include "platform/file_time.h"
 #include "platform/message_box_rules.h"
@@ -113,12 +115,6 @@ class PosixEnv : public Env {
     }
     executable_path_ = ReadLink("/proc/self/exe");
     if (executable_path_.empty() && argc > 0) executable_path_ = argv[0];
-    if (const auto answers = GetVariable("ORLIXCFG_ANSWERS")) {
-      scripted_answers_ = ParseAnswerList(*answers);
-      answers_scripted_ = true;
-    }
-    if (const auto close_at = GetVariable("ORLIXCFG_CLOSE_AT"))
-      close_at_poll_ = std::atoi(close_at->c_str());
     InstallCloseSignalHandlers();
   }
 
@@ -316,10 +312,7 @@ class PosixEnv : public Env {
     return std::string(value);
   }
 
-  std::string ServicePackLogPath() override {
-    const auto path = GetVariable("ORLIXCFG_SERVICEPACK_LOG");
-    return path && !path->empty() ? *path : kDefaultServicePackLog;
-  }
+  std::string ServicePackLogPath() override { return kDefaultServicePackLog; }
 
   [[noreturn]] void ExitProcess(int status) override {
     std::cout.flush();
@@ -334,47 +327,21 @@ class PosixEnv : public Env {
   }
 
   int MessageBox(std::string_view text, std::string_view title, int flags) override {
-    const int answer = Answer(text, title, flags);
-    if (const auto transcript = GetVariable("ORLIXCFG_TRANSCRIPT");
-        transcript && !transcript->empty()) {
-      // A transcript that cannot be written must not stop the run.
-      try {
-        AppendToFile(*transcript, TranscriptLine(text, title, flags, answer));
-      } catch (const Failure& failure) {
-        std::fprintf(stderr, "transcript not written: %s\n", failure.what());
-      }
-    }
-    return answer;
-  }
-
-  bool PollCloseRequest() override {
-    ++polls_;
-    bool pending = polls_ == close_at_poll_;
-    if (g_close_signal != 0) {
-      g_close_signal = 0;
-      pending = true;
-    }
-    return pending;
-  }
-
-  std::chrono::system_clock::time_point Now() override { return SystemNow(); }
-
- private:
-  int Answer(std::string_view text, std::string_view title, int flags) {
-    if (answers_scripted_) {
-      const std::size_t index = boxes_shown_++;
-      if (index < scripted_answers_.size() && scripted_answers_[index] &&
-          BoxOffers(flags, *scripted_answers_[index])) {
-        return *scripted_answers_[index];
-      }
-      return DefaultAnswer(flags);
-    }
     if (const auto answer = posix::AskOnTerminal(text, title, flags)) return *answer;
     const int answer = DefaultAnswer(flags);
     posix::PrintOnStandardError(text, title, flags, answer);
     return answer;
   }
 
+  bool PollCloseRequest() override {
+    if (g_close_signal == 0) return false;
+    g_close_signal = 0;
+    return true;
+  }
+
+  std::chrono::system_clock::time_point Now() override { return SystemNow(); }
+
+ private:
   static void RequireRegular(int fd, const std::string& path) {
     struct stat info;
     if (fstat(fd, &info) != 0) throw FailureFromErrno(errno, "Cannot inspect", path);
@@ -383,17 +350,12 @@ class PosixEnv : public Env {
 
   std::string command_line_;
   std::string executable_path_;
-  std::vector<std::optional<int>> scripted_answers_;
-  bool answers_scripted_ = false;
-  std::size_t boxes_shown_ = 0;
-  int close_at_poll_ = 0;
-  int polls_ = 0;
 };
 
 }  // namespace
 
 std::unique_ptr<Env> MakeSystemEnv(int argc, char** argv) {
-  return std::make_unique<PosixEnv>(argc, argv);
+  return std::make_unique<AutomationEnv>(std::make_unique<PosixEnv>(argc, argv));
 }
 
 }  // namespace platform

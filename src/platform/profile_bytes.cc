@@ -191,6 +191,10 @@ std::string EditProfileValue(std::string_view bytes, std::string_view section, s
 }
 
 ProfileInteger ParseProfileInteger(std::string_view value) {
+  // A quoted value keeps the blanks inside its quotes (" 12"); the number
+  // reading skips them, and every other control byte before the number, as
+  // Windows does.
+  while (!value.empty() && static_cast<unsigned char>(value.front()) <= ' ') value.remove_prefix(1);
   bool negative = false;
   if (!value.empty() && (value.front() == '+' || value.front() == '-')) {
     negative = value.front() == '-';

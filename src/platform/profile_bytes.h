@@ -62,8 +62,9 @@ std::optional<std::string> LookUpProfileValue(std::string_view bytes, std::strin
 std::string EditProfileValue(std::string_view bytes, std::string_view section, std::string_view key,
                              std::string_view value);
 
-// The decimal number at the start of a value: an optional sign and digits;
-// 0 when there are none. Overflow when it does not fit in 32 bits.
+// The decimal number at the start of a value: leading blanks and control
+// bytes skipped, then an optional sign and digits; 0 when there are none.
+// Overflow when it does not fit in 32 bits.
 struct ProfileInteger {
   std::int32_t value = 0;
   bool overflow = false;

@@ -27,11 +27,18 @@
 namespace presets {
 namespace {
 
-// Replaces the target with a copy of the source in one step. The engine lets
-// go of the files it keeps open first: some systems refuse to replace an open
-// file. Temporary files of copies that a killed run never finished go first.
-void CopyOver(run::RunState& state, const std::string& source, const std::string& target) {
+// The engine lets go of the files it keeps open. Windows refuses to replace
+// an open file, and a handle that wrote sets the last-write time again when
+// it closes, so this comes before every copy and before the times are put
+// back. A transaction is committed before: released files lose what it holds.
+void ReleaseDatabaseFiles(run::RunState& state) {
   if (state.DbEngine) state.DbEngine->ReleaseFiles();
+}
+
+// Replaces the target with a copy of the source in one step. Temporary files
+// of copies that a killed run never finished go first.
+void CopyOver(run::RunState& state, const std::string& source, const std::string& target) {
+  ReleaseDatabaseFiles(state);
   platform::RemoveLeftoverTemporaries(state.Env, target);
   state.Env.CopyFileReplacing(source, target);
 }
@@ -145,6 +152,8 @@ void WorkOnMDB(run::RunState& state) {
     if (in_transaction) DatabaseEngine(state).CommitTrans();
     committed = true;
   });
+  // Gone even when a failure skipped the Close above.
+  source.reset();
 
   // No copy is made from a transaction that could not be committed: its
   // failure is reported and the source keeps its old content. A rebuild
@@ -161,6 +170,7 @@ void WorkOnMDB(run::RunState& state) {
       proc.Step([&] { CopyOver(state, paths.source, paths.ocx); });
     }
   }
+  ReleaseDatabaseFiles(state);
   RestoreSourceFileTimes(state, paths.source);
 }
 

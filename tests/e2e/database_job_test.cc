@@ -2,9 +2,6 @@
 // temporary folders, checked by the rows it leaves, its logs, its message
 // boxes and the consistency of both databases.
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "e2e/program_run.h"
 #include "e2e/project_tree.h"
 #include "mdb/support/mdb_export.h"
 #include "sample_project/sample_template.h"
+#include "support/file_identity.h"
 #include "support/require_mdbtools.h"
 #include "support/test_names.h"
 
@@ -157,30 +156,14 @@ class DatabaseJob : public ::testing::Test {
 
 // --- First run, layout, times ------------------------------------------------
 
-struct FileIdentity {
-  std::uint64_t inode = 0;
-  std::int64_t birth_sec = 0;
-  std::int64_t birth_nsec = 0;
-  std::int64_t write_sec = 0;
-  std::int64_t write_nsec = 0;
-  bool operator==(const FileIdentity&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const FileIdentity& file) {
-  return out << "inode " << file.inode << ", born " << file.birth_sec << "." << file.birth_nsec
-             << ", written " << file.write_sec << "." << file.write_nsec;
-}
+using testsupport::FileIdentity;
 
 FileIdentity Identify(const fs::path& path) {
-  struct statx info {};
-  EXPECT_EQ(::statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &info), 0);
-  return {info.stx_ino, info.stx_btime.tv_sec, info.stx_btime.tv_nsec, info.stx_mtime.tv_sec,
-          info.stx_mtime.tv_nsec};
+  return testsupport::IdentifyFile(path);
 }
 
 void SetLastWrite(const fs::path& path, std::int64_t seconds) {
-  struct timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(seconds), 123456789}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  testsupport::SetLastWriteTime(path, seconds, 123456789);
 }
 
 TEST_F(DatabaseJob, FirstRunBuildsThePresetsAndCreatesTheOcxDatabase) {
@@ -550,7 +533,7 @@ TEST_P(MissingEntryWarning, MoreThanFifteenFieldsWithoutTheCfgEntry) {
     EXPECT_EQ(tree.ErrorLogText(),
               "316_Orlix_Config :Database-Error - Contact Administrator! Configurationprogram "
               "\"316_ORLIX\" terminated. Please check Configuration in \"316_ORLIX.CFG\" Restart " +
-                  Upper(tree.root() / "Bin" / "316_Orlix_Config") + "!\r\n" +
+                  Upper(e2e::ProgramInTree(tree.root())) + "!\r\n" +
                   ReportLine("TakeoverMachineCopyMDBData", 9999, kProgramError));
     EXPECT_EQ(tree.Findings(tree.SourceDb()), std::vector<std::string>{});
     EXPECT_EQ(tree.Findings(tree.OcxDb()), std::vector<std::string>{});

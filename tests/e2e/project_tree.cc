@@ -1,10 +1,10 @@
 #include "e2e/project_tree.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 
+#include "e2e/program_run.h"
 #include "mdb/consistency_check.h"
 #include "mdb/database.h"
 #include "platform/windows1252.h"
@@ -12,17 +12,6 @@
 #include "tables/variant_text.h"
 
 namespace e2e {
-namespace {
-
-fs::path Program() {
-  return testsupport::BinaryDir() / "src" / "316_Orlix_Config";
-}
-
-std::string Quoted(const std::string& text) {
-  return "'" + text + "'";
-}
-
-}  // namespace
 
 std::size_t TableRows::Position(const std::string& column) const {
   for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -44,15 +33,15 @@ std::vector<std::string> TableRows::Column(const std::string& column) const {
 }
 
 std::optional<std::string> ProjectTree::MissingProgram() {
-  if (fs::exists(Program())) return std::nullopt;
-  return "the program is not built: " + Program().string();
+  if (fs::exists(BuiltProgram())) return std::nullopt;
+  return "the program is not built: " + BuiltProgram().string();
 }
 
 ProjectTree::ProjectTree() : env_(platform::MakeSystemEnv(0, nullptr)) {
   for (const char* folder : {"Bin", "parameter", "316_Orlix", "SaveAndRestore/316_Orlix"}) {
     fs::create_directories(root_ / folder);
   }
-  if (fs::exists(Program())) fs::copy_file(Program(), root_ / "Bin" / "316_Orlix_Config");
+  if (fs::exists(BuiltProgram())) fs::copy_file(BuiltProgram(), ProgramInTree(root_));
 }
 
 ProjectTree::~ProjectTree() = default;
@@ -81,16 +70,7 @@ void ProjectTree::WriteSource(const sample_project::TemplateDatabase& content) {
 
 int ProjectTree::Run(const std::string& arguments, const std::string& answers,
                      std::optional<int> close_at) {
-  std::string command = "cd " + Quoted(root_.string()) + " && setsid -w env -i ORLIX_E2E_USER=abc";
-  command += " ORLIXCFG_ANSWERS=" + Quoted(answers);
-  command += " ORLIXCFG_TRANSCRIPT=" + Quoted((root_ / "transcript.jsonl").string());
-  command += " ORLIXCFG_SERVICEPACK_LOG=" + Quoted((root_ / "VelmorServicePack.log").string());
-  if (close_at) command += " ORLIXCFG_CLOSE_AT=" + std::to_string(*close_at);
-  command += " " + Quoted((root_ / "Bin" / "316_Orlix_Config").string()) + " " + arguments;
-  command += " </dev/null 2>" + Quoted((root_ / "stderr.txt").string());
-  command += "; echo $? >" + Quoted((root_ / "status.txt").string());
-  if (std::system(command.c_str()) != 0) return -1;
-  return std::stoi(Read("status.txt").value_or("-1"));
+  return RunProgram(root_, arguments, answers, close_at);
 }
 
 std::vector<nlohmann::json> ProjectTree::Boxes() const {

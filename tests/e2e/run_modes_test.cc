@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include "e2e/program_run.h"
+#include "platform/message_box_rules.h"
 #include "platform/windows1252.h"
 #include "support/shared_data.h"
 #include "support/temp_folder.h"
@@ -31,21 +32,17 @@ constexpr char kLanguageIni[] =
     "TTT_CommandCancel_=0\r\nCaption_CommandQuest_=\r\nTTT_CommandQuest_=0\r\n"
     "Caption_Header_=316_Orlix - Konfiguration D\xFCsenbeleimung 316\r\nTTT_Header_=0\r\n";
 
-std::string Quoted(const std::string& text) {
-  return "'" + text + "'";
-}
-
 class ProgramRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    executable_ = testsupport::BinaryDir() / "src" / "316_Orlix_Config";
+    executable_ = e2e::BuiltProgram();
     if (!fs::exists(executable_)) GTEST_SKIP() << "not built: " << executable_;
     folder_.emplace("orlix-e2e");
     root_ = folder_->path();
     fs::create_directories(root_ / "Bin");
     fs::create_directories(root_ / "parameter");
     fs::create_directories(root_ / "316_Orlix");
-    fs::copy_file(executable_, root_ / "Bin" / "316_Orlix_Config");
+    fs::copy_file(executable_, e2e::ProgramInTree(root_));
     Put("parameter/Program.ini", kTwoMachines);
     Put("316_Orlix/316_Orlix.cfg", kCfg);
   }
@@ -63,22 +60,17 @@ class ProgramRun : public ::testing::Test {
   // Runs the program with the answers and close request given; the exit status.
   int Run(const std::string& arguments, const std::string& answers = "",
           std::optional<int> close_at = std::nullopt) {
-    std::string command =
-        "cd " + Quoted(root_.string()) + " && setsid -w env -i ORLIX_E2E_USER=abc";
-    command += " ORLIXCFG_ANSWERS=" + Quoted(answers);
-    command += " ORLIXCFG_TRANSCRIPT=" + Quoted((root_ / "transcript.jsonl").string());
-    command += " ORLIXCFG_SERVICEPACK_LOG=" + Quoted((root_ / "VelmorServicePack.log").string());
-    if (close_at) command += " ORLIXCFG_CLOSE_AT=" + std::to_string(*close_at);
-    command += " " + Quoted((root_ / "Bin" / "316_Orlix_Config").string()) + " " + arguments;
-    command += " </dev/null 2>" + Quoted((root_ / "stderr.txt").string());
-    command += "; echo $? >" + Quoted((root_ / "status.txt").string());
-    std::system(command.c_str());
-    return std::stoi(Read("status.txt").value_or("-1"));
+    return e2e::RunProgram(root_, arguments, answers, close_at);
   }
 
   std::string Upper(const fs::path& path) const { return platform::UpperCase(path.string()); }
+  // A text as it stands inside a JSON string of the transcript.
+  static std::string InJson(const std::string& text) {
+    const std::string quoted = platform::JsonQuoted(text);
+    return quoted.substr(1, quoted.size() - 2);
+  }
   std::string ErrorLogNotice() const {
-    return "Error logged to \\n\\r" + Upper(root_ / "KV9cfglog.txt");
+    return "Error logged to \\n\\r" + InJson(Upper(root_ / "KV9cfglog.txt"));
   }
   std::string Transcript() const { return Read("transcript.jsonl").value_or(""); }
   std::string Cfg() const { return Read("316_Orlix/316_Orlix.cfg").value_or("<absent>"); }
@@ -121,7 +113,7 @@ TEST_F(ProgramRun, IntegratedRunReportsIntoTheLogfileOfItsSwitch) {
           .value_or("")
           .starts_with("Fehler in 316_Orlix / 316_Orlix_Config / SetupUserInterFace (Nr. 9) :"));
   EXPECT_FALSE(Read("KV9cfglog.txt").has_value());
-  EXPECT_NE(Transcript().find("Error logged to \\n\\r" + Upper(root_ / "logs" / "cfg.log")),
+  EXPECT_NE(Transcript().find("Error logged to \\n\\r" + InJson(Upper(root_ / "logs" / "cfg.log"))),
             std::string::npos)
       << Transcript();
 }
@@ -131,7 +123,7 @@ TEST_F(ProgramRun, MissingCfgFileShowsItsPathAndEnds) {
   EXPECT_EQ(Run(""), 2);
   EXPECT_EQ(Transcript(),
             "{\"title\":\"316_Orlix_Config\",\"flags\":16,\"text\":\"File not found: \\n\\r" +
-                Upper(root_ / "316_Orlix" / "316_Orlix.cfg") + "\",\"answer\":\"ok\"}\n");
+                InJson(Upper(root_ / "316_Orlix" / "316_Orlix.cfg")) + "\",\"answer\":\"ok\"}\n");
   EXPECT_EQ(Cfg(), "<absent>");
 }
 

@@ -155,6 +155,9 @@ TEST(ProfileIntegers, ReadDecimalAtStartAndTellOverflow) {
       {"-2147483649", {0, true}},
       {"99999999999999999999999", {0, true}},
       {"0000000000000000000000000000000000007", {7, false}},
+      {" 12", {12, false}},
+      {"\t\v42", {42, false}},
+      {" - 7", {0, false}},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(ParseProfileInteger(row.text), row.expected) << row.text;
@@ -183,6 +186,20 @@ TEST_F(ProfileService, AbsentOrEmptyReadsAsDefaultWithoutTrailingBlanks) {
   EXPECT_EQ(Read("S", "Any", "d", ""), "d");
   EXPECT_EQ(Read("S", "Any", "d", "/cfg"), "d");
   EXPECT_EQ(ReadProfileInt(env_, "S", "Empty", -1, "/cfg/a.ini"), (ProfileInteger{-1, false}));
+}
+
+TEST_F(ProfileService, QuotedNumbersWithBlanksInsideTheQuotesReadAsTheirNumber) {
+  env_.PutFile("/cfg/a.ini",
+               "[S]\r\nA=\" 12\"\r\nB=' -7'\r\nC=\"\t42\"\r\nD=\" +3\"\r\nE=\" \"\r\n");
+  const struct {
+    const char* key;
+    std::int32_t expected;
+  } rows[] = {{"A", 12}, {"B", -7}, {"C", 42}, {"D", 3}, {"E", 0}};
+  for (const auto& row : rows) {
+    EXPECT_EQ(ReadProfileInt(env_, "S", row.key, -1, "/cfg/a.ini"),
+              (ProfileInteger{row.expected, false}))
+        << row.key;
+  }
 }
 
 TEST_F(ProfileService, TextReadsAreCutTo254Characters) {

@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "support/process_run.h"
 #include "support/shared_data.h"
 #include "support/temp_folder.h"
 
@@ -40,14 +40,19 @@ std::string FirstDifference(const std::string& ours, const std::string& theirs) 
 
 TEST(IndexKeyCodesJet3Generator, RemakesTheCommittedTableFromTheSample) {
   ORLIX_REQUIRE_DIR(testsupport::AccessDataDir());
-  const fs::path tool = testsupport::BinaryDir() / "tools" / "index_key_codes_jet3";
+  const fs::path tool =
+      testsupport::ExecutablePath(testsupport::BinaryDir() / "tools", "index_key_codes_jet3");
   ASSERT_TRUE(fs::exists(tool)) << tool << " is not built";
   const testsupport::TempFolder folder("orlix-codes-jet3");
   const fs::path out = folder / "index_key_codes_jet3.cc";
-  const std::string command = "'" + tool.string() + "' '" +
-                              (testsupport::AccessDataDir() / "testIndexCodesV1997.mdb").string() +
-                              "' > '" + out.string() + "'";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  testsupport::ProcessOptions options;
+  options.output_file = out;
+  options.error_file = folder / "errors.txt";
+  ASSERT_EQ(
+      testsupport::RunProcess(
+          tool, {(testsupport::AccessDataDir() / "testIndexCodesV1997.mdb").string()}, options),
+      0)
+      << ReadAll(folder / "errors.txt");
   const std::string committed =
       ReadAll(testsupport::SourceDir() / "src" / "mdb" / "keys" / "index_key_codes_jet3.cc");
   ASSERT_FALSE(committed.empty());

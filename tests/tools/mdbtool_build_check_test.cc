@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "mdb/database.h"
 #include "platform/memory_env.h"
+#include "support/process_run.h"
 #include "support/shared_data.h"
 #include "support/temp_folder.h"
 #include "support/test_names.h"
@@ -21,26 +21,14 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-struct ToolRun {
-  int status = 0;
-  std::string out;
-};
-
 fs::path ToolPath() {
-  return testsupport::BinaryDir() / "tools" / "mdbtool";
+  return testsupport::ExecutablePath(testsupport::BinaryDir() / "tools", "mdbtool");
 }
 
-ToolRun RunTool(const std::string& arguments, const fs::path& out_file) {
-  std::string command =
-      "'" + ToolPath().string() + "' " + arguments + " > '" + out_file.string() + "' 2>&1";
-  ToolRun run;
-  int status = std::system(command.c_str());
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream in(out_file);
-  std::stringstream text;
-  text << in.rdbuf();
-  run.out = text.str();
-  return run;
+// Runs mdbtool; its exit status and output (standard output and error).
+testsupport::ProcessOutput RunTool(const std::vector<std::string>& arguments,
+                                   const fs::path& out_file) {
+  return testsupport::RunProcessForOutput(ToolPath(), arguments, out_file);
 }
 
 std::string ReadAll(const fs::path& path) {
@@ -48,10 +36,6 @@ std::string ReadAll(const fs::path& path) {
   std::stringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
-}
-
-std::string Quoted(const fs::path& p) {
-  return "'" + p.string() + "'";
 }
 
 // The parts of a dump that build takes as given; the rest (type codes, flag
@@ -157,9 +141,9 @@ json EveryTypeDump(const std::string& format) {
 }
 
 json DumpOf(const fs::path& database, const fs::path& scratch) {
-  ToolRun dump = RunTool("dump " + Quoted(database), scratch);
-  EXPECT_EQ(dump.status, 0) << dump.out;
-  return json::parse(dump.out, nullptr, false);
+  testsupport::ProcessOutput dump = RunTool({"dump", database.string()}, scratch);
+  EXPECT_EQ(dump.status, 0) << dump.output;
+  return json::parse(dump.output, nullptr, false);
 }
 
 class MdbtoolBuild : public ::testing::TestWithParam<const char*> {
@@ -173,10 +157,10 @@ TEST_P(MdbtoolBuild, EveryTypeAndEdgeValueDumpsBackToItself) {
   const testsupport::TempFolder dir("orlix-mdbtool-build");
   json x = EveryTypeDump(GetParam());
   std::ofstream(dir / "x.json") << x.dump();
-  ToolRun build = RunTool(
-      "build " + Quoted(dir / "x.mdb") + " " + Quoted(dir / "x.json") + " --format " + GetParam(),
+  testsupport::ProcessOutput build = RunTool(
+      {"build", (dir / "x.mdb").string(), (dir / "x.json").string(), "--format", GetParam()},
       dir / "out.txt");
-  ASSERT_EQ(build.status, 0) << build.out;
+  ASSERT_EQ(build.status, 0) << build.output;
 
   json first = DumpOf(dir / "x.mdb", dir / "out.txt");
   EXPECT_EQ(Given(first), Given(x));
@@ -184,14 +168,13 @@ TEST_P(MdbtoolBuild, EveryTypeAndEdgeValueDumpsBackToItself) {
   // Built again from its own dump, a database dumps to exactly the same text,
   // layout keys included.
   std::ofstream(dir / "y.json") << first.dump();
-  ASSERT_EQ(
-      RunTool("build " + Quoted(dir / "y.mdb") + " " + Quoted(dir / "y.json"), dir / "out.txt")
-          .status,
-      0);
+  ASSERT_EQ(RunTool({"build", (dir / "y.mdb").string(), (dir / "y.json").string()}, dir / "out.txt")
+                .status,
+            0);
   EXPECT_EQ(DumpOf(dir / "y.mdb", dir / "out.txt"), first);
 
-  ToolRun check = RunTool("check " + Quoted(dir / "x.mdb"), dir / "out.txt");
-  EXPECT_EQ(check.status, 0) << check.out;
+  testsupport::ProcessOutput check = RunTool({"check", (dir / "x.mdb").string()}, dir / "out.txt");
+  EXPECT_EQ(check.status, 0) << check.output;
 }
 
 TEST_P(MdbtoolBuild, RefusesBadInputAndAnExistingFile) {
@@ -213,10 +196,10 @@ TEST_P(MdbtoolBuild, RefusesBadInputAndAnExistingFile) {
   for (const Case& c : cases) {
     fs::remove(dir / "bad.mdb");
     std::ofstream(dir / "bad.json") << c.dump.dump();
-    ToolRun run = RunTool("build " + Quoted(dir / "bad.mdb") + " " + Quoted(dir / "bad.json"),
-                          dir / "out.txt");
+    testsupport::ProcessOutput run = RunTool(
+        {"build", (dir / "bad.mdb").string(), (dir / "bad.json").string()}, dir / "out.txt");
     EXPECT_EQ(run.status, 1) << c.what;
-    EXPECT_NE(run.out.find(c.error), std::string::npos) << c.what << ": " << run.out;
+    EXPECT_NE(run.output.find(c.error), std::string::npos) << c.what << ": " << run.output;
     // A failed build leaves neither a partial database nor its temporary file.
     EXPECT_FALSE(fs::exists(dir / "bad.mdb")) << c.what;
     EXPECT_FALSE(fs::exists(dir / "bad.mdb.build-tmp")) << c.what;
@@ -224,15 +207,14 @@ TEST_P(MdbtoolBuild, RefusesBadInputAndAnExistingFile) {
   // The temporary file a killed build left is no obstacle, and is gone after.
   std::ofstream(dir / "x.mdb.build-tmp") << "half a database";
   std::ofstream(dir / "x.json") << EveryTypeDump(GetParam()).dump();
-  ASSERT_EQ(
-      RunTool("build " + Quoted(dir / "x.mdb") + " " + Quoted(dir / "x.json"), dir / "out.txt")
-          .status,
-      0);
-  ToolRun again =
-      RunTool("build " + Quoted(dir / "x.mdb") + " " + Quoted(dir / "x.json"), dir / "out.txt");
+  ASSERT_EQ(RunTool({"build", (dir / "x.mdb").string(), (dir / "x.json").string()}, dir / "out.txt")
+                .status,
+            0);
+  testsupport::ProcessOutput again =
+      RunTool({"build", (dir / "x.mdb").string(), (dir / "x.json").string()}, dir / "out.txt");
   EXPECT_FALSE(fs::exists(dir / "x.mdb.build-tmp"));
   EXPECT_EQ(again.status, 1);
-  EXPECT_NE(again.out.find("error 3204 "), std::string::npos) << again.out;
+  EXPECT_NE(again.output.find("error 3204 "), std::string::npos) << again.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, MdbtoolBuild, ::testing::Values("jet3", "jet4"),
@@ -243,9 +225,9 @@ TEST(MdbtoolCheck, AccessSamplesAreCleanAndDamageIsNamed) {
   if (!fs::exists(ToolPath())) GTEST_SKIP() << "mdbtool is not built";
   const testsupport::TempFolder dir("orlix-mdbtool-build");
   for (const char* sample : {"testV1997.mdb", "test2V2000.mdb", "indexTestV2000.mdb"}) {
-    ToolRun run =
-        RunTool("check " + Quoted(testsupport::AccessDataDir() / sample), dir / "out.txt");
-    EXPECT_EQ(run.status, 0) << sample << ": " << run.out;
+    testsupport::ProcessOutput run =
+        RunTool({"check", (testsupport::AccessDataDir() / sample).string()}, dir / "out.txt");
+    EXPECT_EQ(run.status, 0) << sample << ": " << run.output;
   }
   // Table1's definition page overwritten with zeros.
   fs::copy_file(testsupport::AccessDataDir() / "testV2000.mdb", dir / "damaged.mdb");
@@ -258,10 +240,11 @@ TEST(MdbtoolCheck, AccessSamplesAreCleanAndDamageIsNamed) {
     std::string zeros(4096, '\0');
     file.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
   }
-  ToolRun run = RunTool("check " + Quoted(dir / "damaged.mdb"), dir / "out.txt");
-  EXPECT_EQ(run.status, 1) << run.out;
-  EXPECT_NE(run.out.find("Table1: page "), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("page " + std::to_string(page) + ","), std::string::npos) << run.out;
+  testsupport::ProcessOutput run =
+      RunTool({"check", (dir / "damaged.mdb").string()}, dir / "out.txt");
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find("Table1: page "), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("page " + std::to_string(page) + ","), std::string::npos) << run.output;
 }
 
 // A file cut after its first pages keeps its catalog's definition but not
@@ -272,12 +255,12 @@ TEST(MdbtoolDump, AFileCutShortIsRefusedAsDamaged) {
   const testsupport::TempFolder dir("orlix-mdbtool-dump");
   std::string bytes = ReadAll(testsupport::AccessDataDir() / "testV1997.mdb");
   std::ofstream(dir / "cut.mdb", std::ios::binary) << bytes.substr(0, 8 * 2048);
-  for (const char* command : {"dump ", "export ", "tables "}) {
-    std::string arguments = command + Quoted(dir / "cut.mdb");
-    if (std::string(command) == "export ") arguments += " Table1";
-    ToolRun run = RunTool(arguments, dir / "out.txt");
-    EXPECT_EQ(run.status, 1) << command << run.out;
-    EXPECT_NE(run.out.find("error 3049 "), std::string::npos) << command << run.out;
+  for (const char* command : {"dump", "export", "tables"}) {
+    std::vector<std::string> arguments = {command, (dir / "cut.mdb").string()};
+    if (std::string(command) == "export") arguments.push_back("Table1");
+    testsupport::ProcessOutput run = RunTool(arguments, dir / "out.txt");
+    EXPECT_EQ(run.status, 1) << command << run.output;
+    EXPECT_NE(run.output.find("error 3049 "), std::string::npos) << command << run.output;
   }
 }
 

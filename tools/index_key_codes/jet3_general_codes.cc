@@ -35,6 +35,7 @@
 #include "platform/env.h"
 #include "platform/error.h"
 #include "platform/windows1252.h"
+#include "tool_main/tool_main.h"
 
 namespace {
 
@@ -250,7 +251,7 @@ void Write(const std::array<Row, 256>& rows, const std::map<unsigned, unsigned>&
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int ToolMain(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: %s testIndexCodesV1997.mdb > index_key_codes_jet3.cc\n", argv[0]);
     return 2;

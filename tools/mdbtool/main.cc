@@ -2,7 +2,6 @@
 // database, builds one from a dump and checks a file's consistency.
 
 #include <CLI/CLI.hpp>
-#include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -12,17 +11,21 @@
 #include "dump_json.h"
 #include "mdb/consistency_check.h"
 #include "mdb/database.h"
-#include "stream_file.h"
+#include "open_for_reading.h"
+#include "tool_main/tool_main.h"
 #include "value_text.h"
 
 namespace {
 
-mdb::Database OpenDatabase(const std::string& path) {
-  return mdb::Database::Open(mdbtool::OpenForReading(path), path);
+// Read as it is; a file whose journal must still be put back is refused.
+mdb::Database OpenDatabase(platform::Env& env, const std::string& path) {
+  std::unique_ptr<platform::File> file = mdbtool::OpenForReading(env, path);
+  mdb::Database::RecoverFromJournal(env, mdb::JournalPathFor(path), *file, path);
+  return mdb::Database::Open(std::move(file), path);
 }
 
-void ListTables(const std::string& path, bool system) {
-  mdb::Database db = OpenDatabase(path);
+void ListTables(platform::Env& env, const std::string& path, bool system) {
+  mdb::Database db = OpenDatabase(env, path);
   for (const auto& e : db.catalog()) {
     bool table = e.kind == mdb::ObjectKind::kTable;
     if (e.kind == mdb::ObjectKind::kOther || (table && e.system && !system)) continue;
@@ -32,8 +35,8 @@ void ListTables(const std::string& path, bool system) {
   }
 }
 
-void ExportCsv(const std::string& path, const std::string& name) {
-  mdb::Database db = OpenDatabase(path);
+void ExportCsv(platform::Env& env, const std::string& path, const std::string& name) {
+  mdb::Database db = OpenDatabase(env, path);
   mdb::Table table = db.OpenTable(name);
   const auto& columns = table.definition().columns;
   for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -49,16 +52,16 @@ void ExportCsv(const std::string& path, const std::string& name) {
 }
 
 // The definitions as JSON, with every row when with_rows is set.
-void Dump(const std::string& path, const std::string& only, bool with_rows) {
-  mdb::Database db = OpenDatabase(path);
+void Dump(platform::Env& env, const std::string& path, const std::string& only, bool with_rows) {
+  mdb::Database db = OpenDatabase(env, path);
   nlohmann::json out = mdbtool::DumpJson(db, only, with_rows);
   // Definitions alone are read by people, so they are indented; dumps stay compact.
   std::cout << (with_rows ? out.dump() : out.dump(2)) << "\n";
 }
 
 // Every finding on one line; true when there is none.
-bool Check(const std::string& path) {
-  mdb::Database db = OpenDatabase(path);
+bool Check(platform::Env& env, const std::string& path) {
+  mdb::Database db = OpenDatabase(env, path);
   std::vector<mdb::Finding> findings = mdb::CheckDatabase(db);
   for (const auto& f : findings) {
     std::cout << f.object << ": page " << f.page << ": " << mdb::FindingKindName(f.kind) << ": "
@@ -70,9 +73,9 @@ bool Check(const std::string& path) {
 
 void Build(platform::Env& env, const std::string& path, const std::string& json_path,
            const std::string& format) {
-  std::ifstream in(json_path, std::ios::binary);
-  if (!in) throw platform::Failure(53, "mdbtool", "Cannot read '" + json_path + "'.");
-  nlohmann::json dump = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
+  const std::optional<std::string> text = env.ReadWholeFile(json_path);
+  if (!text) throw platform::Failure(53, "mdbtool", "Cannot read '" + json_path + "'.");
+  nlohmann::json dump = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
   if (dump.is_discarded()) {
     throw platform::Failure(5, "mdbtool", "'" + json_path + "' holds no valid JSON.");
   }
@@ -84,8 +87,10 @@ void Build(platform::Env& env, const std::string& path, const std::string& json_
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int ToolMain(int argc, char** argv) {
   CLI::App app{"Reads, builds and checks Jet (.mdb) databases of Access 97 to 2003."};
+  // Paths such as /data/x.mdb are arguments, not Windows-style /options.
+  app.allow_windows_style_options(false);
   app.require_subcommand(1);
   std::string file;
   std::string table;
@@ -115,15 +120,13 @@ int main(int argc, char** argv) {
 
   CLI11_PARSE(app, argc, argv);
   try {
-    if (*tables) ListTables(file, system);
-    if (*schema) Dump(file, table, /*with_rows=*/false);
-    if (*exporter) ExportCsv(file, table);
-    if (*dump) Dump(file, table, /*with_rows=*/true);
-    if (*build) {
-      std::unique_ptr<platform::Env> env = platform::MakeSystemEnv(argc, argv);
-      Build(*env, file, json_path, format);
-    }
-    if (*check && !Check(file)) return 1;
+    const std::unique_ptr<platform::Env> env = platform::MakeSystemEnv(argc, argv);
+    if (*tables) ListTables(*env, file, system);
+    if (*schema) Dump(*env, file, table, /*with_rows=*/false);
+    if (*exporter) ExportCsv(*env, file, table);
+    if (*dump) Dump(*env, file, table, /*with_rows=*/true);
+    if (*build) Build(*env, file, json_path, format);
+    if (*check && !Check(*env, file)) return 1;
   } catch (const platform::Failure& failure) {
     std::cerr << "mdbtool: error " << failure.number() << " (" << failure.source()
               << "): " << failure.description() << "\n";

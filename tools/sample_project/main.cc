@@ -6,10 +6,14 @@
 #include <iostream>
 
 #include "platform/env.h"
+#include "platform/utf8_path.h"
 #include "sample_project/sample_project.h"
+#include "tool_main/tool_main.h"
 
-int main(int argc, char** argv) {
+int ToolMain(int argc, char** argv) {
   CLI::App app{"Writes a sample HMI project for the 316_Orlix configuration program."};
+  // Paths such as /data/x.mdb are arguments, not Windows-style /options.
+  app.allow_windows_style_options(false);
   std::string root;
   std::string program;
   sample_project::Options options;
@@ -26,14 +30,13 @@ int main(int argc, char** argv) {
 
   const auto env = platform::MakeSystemEnv(argc, argv);
   try {
-    const std::filesystem::path folder = std::filesystem::absolute(root);
+    const std::filesystem::path folder = std::filesystem::absolute(platform::PathFromUtf8(root));
     sample_project::WriteSampleProject(*env, folder, options);
     if (!program.empty()) {
-      std::filesystem::copy_file(program,
-                                 folder / "Bin" / std::filesystem::path(program).filename(),
-                                 std::filesystem::copy_options::overwrite_existing);
+      const std::filesystem::path name = platform::PathFromUtf8(program).filename();
+      env->CopyFileReplacing(program, platform::Utf8Of(folder / "Bin" / name));
     }
-    std::cout << folder.string() << "\n";
+    std::cout << platform::Utf8Of(folder) << "\n";
   } catch (const platform::Failure& failure) {
     std::cerr << "sample_project: error " << failure.number() << " (" << failure.source()
               << "): " << failure.description() << "\n";

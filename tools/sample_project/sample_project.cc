@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/utf8_path.h"
 #include "sample_project/sample_template.h"
 #include "sample_project/template_database.h"
 
@@ -21,11 +22,12 @@ std::string Ini(std::initializer_list<std::string> lines) {
 }
 
 void WriteConfigurationIni(platform::Env& env, const fs::path& root, const Options& options) {
-  std::string text = Ini({"[Common]", "SaveAndRestore=" + (root / "SaveAndRestore").string()});
+  std::string text =
+      Ini({"[Common]", "SaveAndRestore=" + platform::Utf8Of(root / "SaveAndRestore")});
   for (int m = 1; m <= std::min(options.machines, kIntegratedMachines); ++m) {
     text += Ini({"NameM" + std::to_string(m) + "=" + SampleMachineName(m)});
   }
-  env.ReplaceWholeFile((root / "parameter" / "kv9configuration.ini").string(), text);
+  env.ReplaceWholeFile(platform::Utf8Of(root / "parameter" / "kv9configuration.ini"), text);
 }
 
 void WriteProgramIni(platform::Env& env, const fs::path& root, const Options& options) {
@@ -34,7 +36,7 @@ void WriteProgramIni(platform::Env& env, const fs::path& root, const Options& op
   for (int m = 1; m <= options.machines; ++m) {
     text += Ini({"[Machine" + std::to_string(m) + "]", "MachineName=" + SampleMachineName(m)});
   }
-  env.ReplaceWholeFile((root / "parameter" / "Program.ini").string(), text);
+  env.ReplaceWholeFile(platform::Utf8Of(root / "parameter" / "Program.ini"), text);
 }
 
 void WriteCfg(platform::Env& env, const fs::path& unit, const Options& options) {
@@ -49,7 +51,7 @@ void WriteCfg(platform::Env& env, const fs::path& unit, const Options& options) 
     }
     text += Ini({"DataBaseAdditionalFields=" + list});
   }
-  env.ReplaceWholeFile((unit / (std::string(kOcxName) + ".cfg")).string(), text);
+  env.ReplaceWholeFile(platform::Utf8Of(unit / (std::string(kOcxName) + ".cfg")), text);
 }
 
 }  // namespace
@@ -67,9 +69,9 @@ void WriteSampleProject(platform::Env& env, const fs::path& root, const Options&
   WriteProgramIni(env, root, options);
   WriteCfg(env, unit, options);
 
-  const std::string ocx = (unit / (std::string(kOcxName) + ".mdb")).string();
+  const std::string ocx = platform::Utf8Of(unit / (std::string(kOcxName) + ".mdb"));
   if (env.Stat(ocx)) env.RemoveFile(ocx);
-  WriteTemplateDatabase(env, (unit / (std::string(kOcxName) + "_Source.mdb")).string(),
+  WriteTemplateDatabase(env, platform::Utf8Of(unit / (std::string(kOcxName) + "_Source.mdb")),
                         {SamplePatterns(), SamplePresetColumns(options.additional_fields),
                          SampleTemplateRows(options.template_rows, options.additional_fields)});
 }

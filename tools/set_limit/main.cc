@@ -8,6 +8,7 @@
 
 #include "mdb/database.h"
 #include "platform/env.h"
+#include "tool_main/tool_main.h"
 
 namespace {
 
@@ -39,8 +40,10 @@ std::size_t PositionOf(const mdb::TableDefinition& definition, const std::string
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int ToolMain(int argc, char** argv) {
   CLI::App app{"Sets a numeric field of the PRESET_DEFS rows with a variable name."};
+  // Paths such as /data/x.mdb are arguments, not Windows-style /options.
+  app.allow_windows_style_options(false);
   std::string path, var_name, field, value;
   app.add_option("DATABASE", path, "The .mdb file")->required();
   app.add_option("VAR_NAME", var_name, "var_name of the rows to change")->required();

@@ -1,0 +1,14 @@
+#pragma once
+// Opening a database file for the tool's reading commands.
+
+#include <memory>
+#include <string>
+
+#include "platform/env.h"
+
+namespace mdbtool {
+
+// Opens the file for reading through the Env; 3024 when it cannot be opened.
+std::unique_ptr<platform::File> OpenForReading(platform::Env& env, const std::string& path);
+
+}  // namespace mdbtool

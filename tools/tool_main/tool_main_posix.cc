@@ -1,0 +1,5 @@
+#include "tool_main/tool_main.h"
+
+int main(int argc, char** argv) {
+  return ToolMain(argc, argv);
+}
