@@ -96,14 +96,8 @@ void FileState::RequireWritable(std::string_view source) const {
   }
 }
 
-void FileState::Reread(CachedTable& table, mdb::RowPointer at) {
-  if (!table.snapshot) return;
-  std::optional<mdb::Row> stored = table.table.ReadRow(at);
-  if (stored) {
-    table.snapshot->Store(at, std::move(*stored));
-  } else {
-    table.snapshot->Remove(at);
-  }
+void FileState::KeepInSnapshot(CachedTable& table, mdb::RowPointer at, mdb::Row stored) {
+  if (table.snapshot) table.snapshot->Store(at, std::move(stored));
 }
 
 // The stamp is taken right after our change, from the handle: a change by
@@ -124,9 +118,10 @@ mdb::RowPointer FileState::Insert(CachedTable& table, const mdb::Row& row,
                                   std::string_view source) {
   db();
   RequireWritable(source);
-  mdb::RowPointer at = AsDao(source, [&] { return table.table.Insert(row); });
+  mdb::Row stored;
+  mdb::RowPointer at = AsDao(source, [&] { return table.table.Insert(row, &stored); });
   AfterRowChange();
-  Reread(table, at);
+  KeepInSnapshot(table, at, std::move(stored));
   return at;
 }
 
@@ -134,9 +129,10 @@ void FileState::Update(CachedTable& table, mdb::RowPointer at, const mdb::Row& r
                        std::string_view source) {
   db();
   RequireWritable(source);
-  AsDao(source, [&] { table.table.Update(at, row); });
+  mdb::Row stored;
+  AsDao(source, [&] { table.table.Update(at, row, &stored); });
   AfterRowChange();
-  Reread(table, at);
+  KeepInSnapshot(table, at, std::move(stored));
 }
 
 void FileState::CreateTable(const mdb::TableDesign& design, std::string_view source) {

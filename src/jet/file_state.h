@@ -3,7 +3,7 @@
 // last-write time, identity) is unchanged: the shared pager with its page
 // cache, the parsed catalog, the definitions of the tables opened so far and
 // their row snapshots with lookups. Every change made through it keeps all
-// of this in step (a changed row is read back into the snapshot, the stamp
+// of this in step (a changed row goes into the snapshot as stored, the stamp
 // is taken again), so that the next open of the unchanged file and the next
 // query cost no parsing. A change of the file that did not come through here
 // (another pager's commit) drops the tables.
@@ -63,7 +63,8 @@ class FileState {
   void DropTables();
   void AfterRowChange();
   void AfterSchemaChange();
-  void Reread(CachedTable& table, mdb::RowPointer at);
+  // The row as the change stored it, into the table's rows when they are kept.
+  void KeepInSnapshot(CachedTable& table, mdb::RowPointer at, mdb::Row stored);
 
   platform::Env& env_;
   std::string path_;

@@ -137,11 +137,15 @@ class Table {
   // unique index, 3163 value too long for its column, 3315 empty text where
   // not allowed, 3314 Null in a required column, 13 a value of another type.
 
+  // `stored`, when given, receives the row as it is now in the file (what
+  // ReadRow gives: each value converted to its column, autonumber and
+  // Replication ID filled in), without reading it back.
+
   // Adds a row; returns its address.
-  RowPointer Insert(const Row& row);
+  RowPointer Insert(const Row& row, Row* stored = nullptr);
   // Replaces the row at `at`; the address stays valid (a row that no longer
   // fits its page moves and leaves a pointer behind, as Jet does).
-  void Update(RowPointer at, const Row& row);
+  void Update(RowPointer at, const Row& row, Row* stored = nullptr);
   // Deletes the row at `at`.
   void Delete(RowPointer at);
 

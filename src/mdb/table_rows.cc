@@ -166,7 +166,7 @@ void Table::Adopt(TableDefinition changed) {
   generation_ = db_->pager().pending() ? kUnknownGeneration : db_->pager().generation();
 }
 
-RowPointer Table::Insert(const Row& row) {
+RowPointer Table::Insert(const Row& row, Row* stored) {
   Refresh();
   Pager& pager = db_->pager();
   RequireWritable(pager);
@@ -181,10 +181,11 @@ RowPointer Table::Insert(const Row& row) {
   WriteTableCounters(pager, table);
   scope.Commit();
   Adopt(std::move(table));
+  if (stored) *stored = std::move(values);
   return at;
 }
 
-void Table::Update(RowPointer at, const Row& row) {
+void Table::Update(RowPointer at, const Row& row, Row* stored) {
   Refresh();
   Pager& pager = db_->pager();
   RequireWritable(pager);
@@ -203,6 +204,7 @@ void Table::Update(RowPointer at, const Row& row) {
   WriteTableCounters(pager, table);
   scope.Commit();
   Adopt(std::move(table));
+  if (stored) *stored = std::move(values);
 }
 
 void Table::Delete(RowPointer at) {

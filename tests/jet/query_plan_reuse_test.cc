@@ -76,6 +76,12 @@ TEST_F(QueryPlanReuseTest, SameShapeWithOtherLiteralsAnswersAsFresh) {
       "SELECT P.ID FROM P WHERE P.n = NULL AND P.d <> 2",
       "SELECT P.ID FROM P WHERE P.n = 5 AND P.d <> 1.5",
       "SELECT P.ID FROM P WHERE P.n = 5 AND P.d <> 0.5",
+      // Bracketed names and unclosed texts between plain ones: the working
+      // tokens of one statement must leave nothing in the next one's.
+      "SELECT [P].[ID] FROM [P] WHERE [P].[t] = \"a\"",
+      "SELECT P.ID FROM P WHERE P.t = \"a",
+      "SELECT P.ID FROM P WHERE P.t = \"b\"",
+      "SELECT P.ID FROM P WHERE [P].t = \"b\"",
   };
   jet::Database database = engine.OpenDatabase(jettest::SmallDb::kPath);
   for (int pass = 0; pass < 2; ++pass) {

@@ -1,7 +1,8 @@
 // Rows written by Table::Insert read back unchanged: every column type with
 // its edge values, on Jet 3 and Jet 4 copies of the Access samples, through
 // the engine (same connection and a fresh one), the consistency check and
-// mdbtools. Then the row is deleted again.
+// mdbtools; the row Insert and Update tell they stored is the one read back.
+// Then the row is deleted again.
 
 #include <gtest/gtest.h>
 
@@ -188,7 +189,8 @@ TEST_P(RowRoundTrip, ReadsBackWhatWasWrittenThenDeletes) {
   mdb::Row expected = row;
   row[column] = c.value;
 
-  const mdb::RowPointer at = table.Insert(row);
+  mdb::Row stored;
+  const mdb::RowPointer at = table.Insert(row, &stored);
 
   for (std::size_t i = 0; i < expected.size(); ++i)
     if (table.definition().columns[i].type == mdb::ColumnType::kBoolean) expected[i] = false;
@@ -198,6 +200,7 @@ TEST_P(RowRoundTrip, ReadsBackWhatWasWrittenThenDeletes) {
     if (table.definition().columns[i].autonumber()) expected[i] = table.ReadRow(at)->at(i);
   }
   ASSERT_EQ(table.ReadRow(at), expected);
+  EXPECT_EQ(stored, expected);  // what Insert tells without reading back
   {
     mdb::Database fresh = copy.Open(mdb::Access::kRead);
     mdb::Table again = fresh.OpenTable(c.table);
@@ -210,6 +213,11 @@ TEST_P(RowRoundTrip, ReadsBackWhatWasWrittenThenDeletes) {
   if (auto why = mdbtest::CompareWithMdbExport(copy.Bytes(), c.table, after, table.definition())) {
     EXPECT_EQ(*why, "");
   }
+  // Storing the same values again tells the same row.
+  mdb::Row updated;
+  table.Update(at, row, &updated);
+  EXPECT_EQ(updated, expected);
+  EXPECT_EQ(table.ReadRow(at), expected);
 
   table.Delete(at);
   EXPECT_EQ(table.ReadRow(at), std::nullopt);
