@@ -17,9 +17,6 @@ namespace {
 
 enum class Clause { kSelect, kFrom, kWhere, kOrderBy };
 
-// DAO's number for a query too complex to run.
-constexpr std::int32_t kQueryTooComplex = 3360;
-
 class Parser {
  public:
   explicit Parser(std::string_view sql) : sql_(sql), tokens_(Tokenize(sql)) {}
@@ -338,7 +335,7 @@ class Parser {
   };
 
   [[noreturn]] static void ThrowTooDeep() {
-    ThrowDao(kQueryTooComplex, dao_source::kDatabase,
+    ThrowDao(platform::err::kQueryTooComplex, dao_source::kDatabase,
              "The query expression is too complex: it nests more than " +
                  std::to_string(kMaxNesting) + " levels deep.");
   }

@@ -65,6 +65,7 @@ inline constexpr std::int32_t kInRelationship = 3303;          // part of a rela
 inline constexpr std::int32_t kNullInRequiredField = 3314;     // a required field holds Null
 inline constexpr std::int32_t kZeroLengthText = 3315;          // cannot be a zero-length string
 inline constexpr std::int32_t kUnrecognizedFormat = 3343;      // unrecognized database format
+inline constexpr std::int32_t kQueryTooComplex = 3360;         // query is too complex
 inline constexpr std::int32_t kAlreadyInCollection = 3367;     // name already in the collection
 inline constexpr std::int32_t kObjectClosed = 3420;            // object invalid or no longer set
 inline constexpr std::int32_t kConversionError = 3421;         // data type conversion error
