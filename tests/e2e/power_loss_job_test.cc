@@ -26,6 +26,8 @@ using e2e::ProjectTree;
 namespace fs = std::filesystem;
 
 constexpr std::uint64_t kSeeds[] = {11, 12};
+// The tree's paths as the system spells them (C:\... on Windows).
+constexpr char kSeparator = static_cast<char>(std::filesystem::path::preferred_separator);
 
 // Every file of the tree, at the same paths, on a disk in memory.
 void CopyTree(const fs::path& root, platform::MemoryEnv& disk) {
@@ -81,7 +83,7 @@ TEST(PowerLossJob, AtEveryWriteOfARunLeavesOldOrNewAndTheNextRunFinishes) {
   const std::string ocx = tree.OcxDb().string();
 
   // The run without a power cut: its writes and what it leaves.
-  platform::MemoryEnv clean;
+  platform::MemoryEnv clean(kSeparator);
   CopyTree(tree.root(), clean);
   Prepare(clean, tree.root());
   const std::string old_source = *clean.FileBytes(source);
@@ -97,7 +99,7 @@ TEST(PowerLossJob, AtEveryWriteOfARunLeavesOldOrNewAndTheNextRunFinishes) {
     for (std::uint64_t seed : kSeeds) {
       SCOPED_TRACE("power lost at write " + std::to_string(n) + " of " + std::to_string(writes) +
                    ", seed " + std::to_string(seed));
-      platform::MemoryEnv disk;
+      platform::MemoryEnv disk(kSeparator);
       CopyTree(tree.root(), disk);
       Prepare(disk, tree.root());
       platform::PowerLossEnv env(disk);
