@@ -118,6 +118,7 @@ TEST(PowerLossJob, AtEveryWriteOfARunLeavesOldOrNewAndTheNextRunFinishes) {
       EXPECT_EQ(Findings(disk, source), std::vector<std::string>{});
     }
   }
+  RecordProperty("crash_points", writes * static_cast<int>(std::size(kSeeds)));
 }
 
 }  // namespace
