@@ -110,11 +110,6 @@ void FaultyEnv::RemoveFile(std::string_view path) {
   inner_.RemoveFile(path);
 }
 
-void FaultyEnv::ExitProcess(int status) {
-  inner_.ExitProcess(status);
-  std::abort();  // not reached: the inner Env ends the process
-}
-
 bool FaultyEnv::SetFileTimes(std::string_view path, const FileTimes& times) {
   if (IsReadOnly(path)) return false;
   return inner_.SetFileTimes(path, times);

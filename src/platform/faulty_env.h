@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/env.h"
+#include "platform/env_wrapper.h"
 
 namespace platform {
 
-class FaultyEnv : public Env {
+class FaultyEnv : public EnvWrapper {
  public:
-  explicit FaultyEnv(Env& inner) : inner_(inner) {}
+  explicit FaultyEnv(Env& inner) : EnvWrapper(inner), inner_(inner) {}
 
   // The n-th write counted from now (1 = the next one) fails with `error`.
   void FailWrite(int n, std::int32_t error = err::kDeviceIo);
@@ -41,44 +41,15 @@ class FaultyEnv : public Env {
   // Called for every sync of a file it opened: counts it.
   void CountSync() { ++syncs_; }
 
-  char PathSeparator() const override { return inner_.PathSeparator(); }
-  std::string ResolvePath(std::string_view path) override { return inner_.ResolvePath(path); }
-  bool IsOrdinaryFile(std::string_view path) override { return inner_.IsOrdinaryFile(path); }
-  std::optional<FileStamp> Stat(std::string_view path) override { return inner_.Stat(path); }
-  std::optional<std::string> ReadWholeFile(std::string_view path) override {
-    return inner_.ReadWholeFile(path);
-  }
+  // Writes and the removal go through the fault checks; every other call
+  // passes on unchanged.
   void ReplaceWholeFile(std::string_view path, std::string_view bytes) override;
   void AppendToFile(std::string_view path, std::string_view bytes) override;
   std::unique_ptr<File> OpenFile(std::string_view path, OpenMode mode) override;
   std::unique_ptr<File> CreateFile(std::string_view path) override;
   void CopyFileReplacing(std::string_view source, std::string_view target) override;
   void RemoveFile(std::string_view path) override;
-  std::vector<std::string> ListFiles(std::string_view folder) override {
-    return inner_.ListFiles(folder);
-  }
-  std::optional<FileTimes> GetFileTimes(std::string_view path) override {
-    return inner_.GetFileTimes(path);
-  }
   bool SetFileTimes(std::string_view path, const FileTimes& times) override;
-  std::string CommandLine() override { return inner_.CommandLine(); }
-  std::string ProgramFolder() override { return inner_.ProgramFolder(); }
-  std::string ExecutableName() override { return inner_.ExecutableName(); }
-  std::string ExecutableFileName() override { return inner_.ExecutableFileName(); }
-  std::optional<std::string> FirstEnvironmentEntry() override {
-    return inner_.FirstEnvironmentEntry();
-  }
-  std::optional<std::string> GetVariable(std::string_view name) override {
-    return inner_.GetVariable(name);
-  }
-  std::string ServicePackLogPath() override { return inner_.ServicePackLogPath(); }
-  [[noreturn]] void ExitProcess(int status) override;
-  void WriteStandardError(std::string_view text) override { inner_.WriteStandardError(text); }
-  int MessageBox(std::string_view text, std::string_view title, int flags) override {
-    return inner_.MessageBox(text, title, flags);
-  }
-  bool PollCloseRequest() override { return inner_.PollCloseRequest(); }
-  std::chrono::system_clock::time_point Now() override { return inner_.Now(); }
 
  private:
   bool IsReadOnly(std::string_view path);

@@ -12,6 +12,7 @@
 #include "mdb/consistency_check.h"
 #include "mdb/database.h"
 #include "mdb/pager/rollback_journal.h"
+#include "mdb/support/two_index_table.h"
 #include "mdb/support/write_copy.h"
 #include "platform/memory_env.h"
 #include "platform/power_loss_env.h"
@@ -27,17 +28,6 @@ struct Change {
   std::function<void(mdb::Database&)> apply;
 };
 
-mdb::TableDesign TwoIndexTable(const std::string& name) {
-  mdb::TableDesign design;
-  design.name = name;
-  design.columns = {{.name = "ID", .type = mdb::ColumnType::kLong},
-                    {.name = "machine_type", .type = mdb::ColumnType::kText, .size = 50},
-                    {.name = "text", .type = mdb::ColumnType::kMemo}};
-  design.indexes = {{.name = "PrimaryKey", .columns = {{"ID", true}}, .primary = true},
-                    {.name = "by_type", .columns = {{"machine_type", false}, {"ID", true}}}};
-  return design;
-}
-
 mdb::RowPointer RowWithId(mdb::Table& table, std::int32_t id) {
   std::optional<mdb::RowPointer> found;
   table.Scan([&](mdb::RowPointer at, mdb::Row&& row) {
@@ -48,7 +38,7 @@ mdb::RowPointer RowWithId(mdb::Table& table, std::int32_t id) {
 
 const Change kChanges[] = {
     {"create a table with indexes",
-     [](mdb::Database& db) { db.CreateTable(TwoIndexTable("Fresh")); }},
+     [](mdb::Database& db) { db.CreateTable(mdbtest::TwoIndexTable("Fresh")); }},
     {"insert a row with a long value",
      [](mdb::Database& db) {
        db.OpenTable("Ready").Insert(
@@ -106,7 +96,7 @@ TEST_P(PowerLoss, AtEveryWriteLeavesTheOldOrTheNewState) {
   mdbtest::WritableCopy base(GetParam());
   {
     mdb::Database db = base.Open();
-    db.CreateTable(TwoIndexTable("Ready"));
+    db.CreateTable(mdbtest::TwoIndexTable("Ready"));
     mdb::Table t = db.OpenTable("Ready");
     for (std::int32_t id = 1; id <= 40; ++id) {
       t.Insert({id, mdb::Text{"saw " + std::to_string(id)}, mdb::Memo{"blade"}});
@@ -141,7 +131,7 @@ TEST_P(PowerLoss, AtEveryWriteLeavesTheOldOrTheNewState) {
         EXPECT_FALSE(disk.FileBytes(mdb::JournalPathFor(kPath)));
         EXPECT_EQ(Findings(db), "");
         if (n == total && seed == kSeeds[0]) {
-          mdb::TableDesign next = TwoIndexTable("Next");
+          mdb::TableDesign next = mdbtest::TwoIndexTable("Next");
           db.CreateTable(next);
           EXPECT_EQ(Findings(db), "");
         }

@@ -9,6 +9,7 @@
 
 #include "mdb/consistency_check.h"
 #include "mdb/database.h"
+#include "mdb/support/two_index_table.h"
 #include "mdb/support/write_copy.h"
 #include "platform/faulty_env.h"
 #include "platform/memory_env.h"
@@ -29,20 +30,9 @@ bool HasTable(mdb::Database& db, const char* name) {
   return false;
 }
 
-mdb::TableDesign TwoIndexTable(const std::string& name) {
-  mdb::TableDesign design;
-  design.name = name;
-  design.columns = {{.name = "ID", .type = mdb::ColumnType::kLong},
-                    {.name = "machine_type", .type = mdb::ColumnType::kText, .size = 50},
-                    {.name = "text", .type = mdb::ColumnType::kMemo}};
-  design.indexes = {{.name = "PrimaryKey", .columns = {{"ID", true}}, .primary = true},
-                    {.name = "by_type", .columns = {{"machine_type", false}, {"ID", true}}}};
-  return design;
-}
-
 const Change kChanges[] = {
     {"create a table with indexes",
-     [](mdb::Database& db) { db.CreateTable(TwoIndexTable("Fresh")); },
+     [](mdb::Database& db) { db.CreateTable(mdbtest::TwoIndexTable("Fresh")); },
      [](mdb::Database& db) { return HasTable(db, "Fresh"); }},
     {"add a row to it",
      [](mdb::Database& db) {
@@ -75,7 +65,7 @@ TEST_P(SchemaFault, EveryFailedWriteLeavesTheOldOrTheNewState) {
   mdbtest::WritableCopy base(GetParam());
   {
     mdb::Database db = base.Open();
-    db.CreateTable(TwoIndexTable("Ready"));
+    db.CreateTable(mdbtest::TwoIndexTable("Ready"));
     db.OpenTable("Ready").Insert({std::int32_t{1}, mdb::Text{"saw"}, mdb::Memo{"blade"}});
   }
   const std::string before = base.Bytes();
