@@ -257,9 +257,13 @@ class WindowsEnv : public Env {
 
   std::string ServicePackLogPath() override { return kDefaultServicePackLog; }
 
+  // The bytes as given, as on POSIX: no LF turned into CR LF on the way.
   void WriteStandardError(std::string_view text) override {
-    std::fwrite(text.data(), 1, text.size(), stderr);
     std::fflush(stderr);
+    const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    if (error == nullptr || error == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    WriteFile(error, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
   }
 
   [[noreturn]] void ExitProcess(int status) override {
