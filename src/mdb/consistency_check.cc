@@ -754,8 +754,7 @@ std::vector<Finding> CheckDatabase(Database& db) {
     try {
       TableCheck(db, *entry, ledger, findings).Run();
     } catch (const platform::Failure& failure) {
-      findings.Add(FindingKind::kUnreadable, entry->name, entry->table_page,
-                   failure.description());
+      findings.Add(FindingKind::kUnreadable, entry->name, entry->table_page, failure.description());
     }
   }
   ledger.ReportUnclaimed(db.pager(), findings);
