@@ -142,11 +142,9 @@ void Pager::WriteToFile(const PageMap& pages) {
   } catch (const platform::Failure&) {
     RethrowWriteFailure();
   }
-  std::size_t written = 0;
   try {
     for (const auto& [page, bytes] : pages) {
       file_->Write(std::uint64_t{page} * format_->page_size, *bytes);
-      ++written;
     }
     if (journal) {
       file_->Sync();
