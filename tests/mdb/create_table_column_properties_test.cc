@@ -22,6 +22,7 @@
 #include "platform/memory_env.h"
 #include "support/jet_version_printer.h"
 #include "support/require_mdbtools.h"
+#include "support/run_on_file.h"
 #include "support/shared_data.h"
 #include "support/temp_folder.h"
 
@@ -170,13 +171,11 @@ std::map<std::string, std::set<std::string>> MdbProp(const std::string& image,
                                                      const std::string& table) {
   const testsupport::TempFolder folder("orlix-mdb-prop");
   const auto mdb = folder / "image.mdb";
-  const auto out = folder / "props.txt";
   std::ofstream(mdb, std::ios::binary).write(image.data(), std::streamsize(image.size()));
-  const std::string command =
-      "mdb-prop '" + mdb.string() + "' '" + table + "' > '" + out.string() + "' 2>&1";
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  const std::optional<std::string> output = testsupport::RunOnFile("mdb-prop", {}, mdb, {table});
+  EXPECT_TRUE(output) << "mdb-prop was not found";
   std::map<std::string, std::set<std::string>> blocks;
-  std::ifstream in(out);
+  std::istringstream in(output.value_or(""));
   std::string line;
   std::string block;
   while (std::getline(in, line)) {
@@ -191,7 +190,7 @@ std::map<std::string, std::set<std::string>> MdbProp(const std::string& image,
 }
 
 TEST_P(StoredColumnProperties, MdbtoolsReadsThem) {
-  ORLIX_REQUIRE_MDBTOOLS(std::system("command -v mdb-prop > /dev/null 2>&1") == 0, "mdb-prop");
+  ORLIX_REQUIRE_MDBTOOLS(testsupport::FindInPath("mdb-prop").has_value(), "mdb-prop");
   NewFile file(GetParam());
   file.CreateTable(FlaggedDesign());
   const std::map<std::string, std::set<std::string>> expected = {

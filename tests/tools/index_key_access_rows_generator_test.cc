@@ -1,17 +1,20 @@
 // The generator of the rows the key-encoder test reads (Python and mdbtools):
 // run on the Access samples it was made from, it writes the committed header
-// byte for byte.
+// byte for byte (on the Windows build too: under Wine it runs the Linux
+// Python and mdbtools).
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "support/require_mdbtools.h"
+#include "support/run_on_file.h"
 #include "support/shared_data.h"
-#include "support/temp_folder.h"
 
 namespace {
 
@@ -41,28 +44,22 @@ std::string ReadAll(const fs::path& path) {
 
 TEST(IndexKeyAccessRowsGenerator, RemakesTheCommittedRowsFromTheSamples) {
   ORLIX_REQUIRE_DIR(testsupport::AccessDataDir());
-#ifdef _WIN32
-  GTEST_SKIP() << "the generator runs mdbtools, which does not run on Windows";
-#else
-  ASSERT_EQ(std::system("mdb-export --version > /dev/null 2>&1"), 0)
-      << "mdb-export was not found: install mdbtools (Debian package mdbtools)";
-  if (std::system("python3 --version > /dev/null 2>&1") != 0)
-    GTEST_SKIP() << "python3 was not found: the generator is a Python 3 script";
-  const testsupport::TempFolder folder("orlix-access-rows");
-  const fs::path out = folder / "index_key_access_rows.h";
-  std::string command =
-      "python3 '" +
-      (testsupport::SourceDir() / "tools" / "index_key_access_rows" / "generate.py").string() + "'";
-  for (const char* sample : kSamples) {
-    command += " '" + (testsupport::AccessDataDir() / sample).string() + "'";
-  }
-  command += " > '" + out.string() + "'";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  ORLIX_REQUIRE_MDBTOOLS(testsupport::FindInPath("mdb-export").has_value(), "mdb-export");
+  // Run in the samples' folder with paths relative to it (and '/' between
+  // names), which a Linux Python started from the Windows build opens too.
+  const fs::path samples = testsupport::AccessDataDir();
+  const fs::path script =
+      testsupport::SourceDir() / "tools" / "index_key_access_rows" / "generate.py";
+  std::vector<std::string> arguments{fs::relative(script, samples).generic_string()};
+  for (const char* sample : kSamples) arguments.emplace_back(sample);
+  const std::optional<testsupport::FoundProgramRun> run =
+      testsupport::RunFromPath("python3", arguments, samples);
+  if (!run) GTEST_SKIP() << "python3 was not found: the generator is a Python 3 script";
+  ASSERT_EQ(run->status, 0) << run->errors;
   const std::string committed =
       ReadAll(testsupport::SourceDir() / "tests" / "mdb" / "support" / "index_key_access_rows.h");
   ASSERT_FALSE(committed.empty());
-  EXPECT_TRUE(ReadAll(out) == committed) << "the generated rows differ from the committed ones";
-#endif
+  EXPECT_TRUE(run->output == committed) << "the generated rows differ from the committed ones";
 }
 
 }  // namespace

@@ -19,12 +19,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "mdb/base/numeric_codec.h"
 #include "mdb/database.h"
+#include "support/run_on_file.h"
 #include "support/temp_folder.h"
 
 namespace mdbtest {
@@ -78,20 +80,16 @@ inline std::vector<CsvRow> ParseCsv(const std::string& text) {
 }
 
 inline bool MdbExportAvailable() {
-  return std::system("mdb-export --version > /dev/null 2>&1") == 0;
+  return testsupport::FindInPath("mdb-export").has_value();
 }
 
 inline std::string RunMdbExport(const std::filesystem::path& file, const std::string& table) {
-  const testsupport::TempFolder folder("orlix-mdb-export");
-  const auto out = folder / "export.csv";
-  std::string command = "mdb-export -D '%Y-%m-%d %H:%M:%S' -T '%Y-%m-%d %H:%M:%S' -b hex -0 '" +
-                        std::string(kNullMark) + "' '" + file.string() + "' '" + table + "' > '" +
-                        out.string() + "' 2>/dev/null";
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  std::ifstream in(out, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+  const std::optional<std::string> csv = testsupport::RunOnFile(
+      "mdb-export",
+      {"-D", "%Y-%m-%d %H:%M:%S", "-T", "%Y-%m-%d %H:%M:%S", "-b", "hex", "-0", kNullMark}, file,
+      {table});
+  EXPECT_TRUE(csv) << "mdb-export was not found";
+  return csv.value_or("");
 }
 
 inline std::string Hex(const std::vector<std::byte>& bytes) {
