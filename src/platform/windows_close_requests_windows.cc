@@ -3,22 +3,26 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 
 #include "platform/windows_io.h"
 
 namespace platform::windows {
 namespace {
 
-// Close requests from the console (its window closed, logoff, shutdown,
-// Ctrl+C, Ctrl+Break). Windows calls the handler on a thread of its own and,
-// for close, logoff and shutdown, ends the process as soon as the handler
-// returns. So the handler raises the request and waits for the program's
+// Close requests from outside: the console (its window closed, logoff,
+// shutdown, Ctrl+C, Ctrl+Break) and the hidden window (WM_CLOSE,
+// WM_QUERYENDSESSION, WM_ENDSESSION). Both arrive on threads of their own,
+// and Windows acts as soon as they return: it ends the process after a
+// console close, logoff or shutdown event, and ends the session when the
+// window allows it. So each raises the request and waits for the program's
 // decision: the poll that takes the request lets the window model decide; an
 // accepted request ends the process before the next poll, so the next poll
-// tells the handler that the request was refused and the program runs on.
-class ConsoleCloseRequests {
+// tells the waiting thread that the request was refused and the program runs
+// on.
+class CloseRequestGate {
  public:
-  // On the console thread: returns once the request has been refused.
+  // On a system thread: returns once the request has been refused.
   void RaiseAndAwaitRefusal() {
     std::unique_lock<std::mutex> lock(mutex_);
     const std::uint64_t mine = ++raised_;
@@ -43,8 +47,9 @@ class ConsoleCloseRequests {
   std::uint64_t refused_ = 0;
 };
 
-// Run-wide state of the process: the console handler has no other way in.
-ConsoleCloseRequests g_console_close_requests;
+// Run-wide state of the process: the console handler and the window
+// procedure have no other way in.
+CloseRequestGate g_close_requests;
 
 BOOL WINAPI OnConsoleEvent(DWORD event) {
   switch (event) {
@@ -53,21 +58,69 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
-      g_console_close_requests.RaiseAndAwaitRefusal();
+      g_close_requests.RaiseAndAwaitRefusal();
       return TRUE;
     default:
       return FALSE;
   }
 }
 
+// Returning from these messages means "refused": the window stays (WM_CLOSE
+// is not passed on, which would destroy it) and the session does not end
+// (FALSE to WM_QUERYENDSESSION). A session that ends anyway (WM_ENDSESSION
+// with TRUE) still lets the program decide first.
+LRESULT CALLBACK OnWindowMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_CLOSE:
+      g_close_requests.RaiseAndAwaitRefusal();
+      return 0;
+    case WM_QUERYENDSESSION:
+      g_close_requests.RaiseAndAwaitRefusal();
+      return FALSE;
+    case WM_ENDSESSION:
+      if (wparam) g_close_requests.RaiseAndAwaitRefusal();
+      return 0;
+    default:
+      return DefWindowProcW(window, message, wparam, lparam);
+  }
+}
+
+// The window's thread: a top-level window that is never shown (a
+// message-only window would not get the session-end broadcast), and its
+// message loop for the rest of the process. Without a display (a Wine run
+// with no X server) there is no window, and only the console is heard.
+void RunHiddenWindow() {
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSW window_class{};
+  window_class.lpfnWndProc = OnWindowMessage;
+  window_class.hInstance = instance;
+  window_class.lpszClassName = kCloseRequestWindowClass;
+  if (RegisterClassW(&window_class) == 0) return;
+  const HWND window = CreateWindowExW(
+      0, kCloseRequestWindowClass, L"316_Orlix_Config", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
+  if (window == nullptr) return;
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
 }  // namespace
 
 void ListenForConsoleCloseRequests() {
-  SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+  static std::once_flag once;
+  std::call_once(once, [] { SetConsoleCtrlHandler(OnConsoleEvent, TRUE); });
 }
 
-bool TakeConsoleCloseRequest() {
-  return g_console_close_requests.Poll();
+void ListenForWindowCloseRequests() {
+  static std::once_flag once;
+  std::call_once(once, [] { std::thread(RunHiddenWindow).detach(); });
+}
+
+bool TakeCloseRequest() {
+  return g_close_requests.Poll();
 }
 
 }  // namespace platform::windows

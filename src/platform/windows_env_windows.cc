@@ -3,8 +3,9 @@
 //
 // Message boxes: the native modal box (MessageBoxW) asks the user.
 // Close requests: console close, logoff and shutdown events (and Ctrl+C,
-// Ctrl+Break) become the close request that the next poll takes; the
-// console waits for the program's decision.
+// Ctrl+Break), and WM_CLOSE and the session-end messages to the program's
+// hidden top-level window, become the close request that the next poll
+// takes; the console and the window wait for the program's decision.
 //
 // The automation variables (ORLIXCFG_*) are handled around this Env, by
 // AutomationEnv, as on every platform.
@@ -279,7 +280,10 @@ class WindowsEnv : public Env {
     return answer == 0 ? DefaultAnswer(flags) : answer;
   }
 
-  bool PollCloseRequest() override { return TakeConsoleCloseRequest(); }
+  bool PollCloseRequest() override {
+    ListenForWindowCloseRequests();
+    return TakeCloseRequest();
+  }
 
   std::chrono::system_clock::time_point Now() override { return SystemNow(); }
 

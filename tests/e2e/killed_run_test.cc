@@ -1,32 +1,35 @@
 // Runs killed at many moments: the program is started on a project whose
-// operator changed a limit value, and killed (SIGKILL) part-way. The source
-// database then opens clean with PRESET_DEFS either as before the run or as
-// a whole run leaves it, and the next run finishes the job.
+// operator changed a limit value, and killed part-way (SIGKILL; on Windows
+// TerminateProcess). The source database then opens clean with PRESET_DEFS
+// either as before the run or as a whole run leaves it, and the next run
+// finishes the job.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "e2e/program_run.h"
 #include "e2e/project_tree.h"
 #include "mdb/database.h"
 #include "mdb/pager/rollback_journal.h"
+#include "support/process_run.h"
 #include "support/shared_data.h"
-
-#ifndef _WIN32
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
 using e2e::ProjectTree;
 namespace fs = std::filesystem;
 
+// Fewer under Wine, where a run of this size takes about ten times as long.
+#ifdef _WIN32
+constexpr int kMoments = 4;
+#else
 constexpr int kMoments = 12;
+#endif
 constexpr char kPresets[] = "PRESET_DEFS";
 
 sample_project::Options LargerProject() {
@@ -51,39 +54,27 @@ std::vector<std::string> MaxColumn(ProjectTree& tree) {
   return tree.ReadTable(tree.SourceDb(), kPresets).Column("max");
 }
 
-#ifndef _WIN32
-// Starts the program in the tree and kills its whole process group after
-// `delay`; false when it had ended by then.
+// Starts the program in the tree and kills it after `delay`; false when it
+// had ended by then.
 bool RunKilledAfter(ProjectTree& tree, std::chrono::microseconds delay) {
-  const fs::path program = tree.root() / "Bin" / "316_Orlix_Config";
-  const std::string answers = "ORLIXCFG_ANSWERS=";
-  const pid_t child = fork();
-  if (child == 0) {
-    setpgid(0, 0);
-    if (chdir(tree.root().c_str()) != 0) _exit(127);
-    const std::string log = "ORLIXCFG_SERVICEPACK_LOG=" + (tree.root() / "sp.log").string();
-    char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("/s"), nullptr};
-    char* const envp[] = {const_cast<char*>("ORLIX_E2E_USER=abc"), const_cast<char*>(log.c_str()),
-                          const_cast<char*>(answers.c_str()), nullptr};
-    execve(program.c_str(), argv, envp);
-    _exit(127);
-  }
-  setpgid(child, child);
+  testsupport::ProcessOptions options;
+  options.working_folder = tree.root();
+  options.detached = true;
+  options.environment = std::vector<std::string>{
+      "ORLIX_E2E_USER=abc", "ORLIXCFG_SERVICEPACK_LOG=" + (tree.root() / "sp.log").string(),
+      "ORLIXCFG_ANSWERS="};
+  std::optional<testsupport::ChildProcess> child =
+      testsupport::ChildProcess::Start(e2e::ProgramInTree(tree.root()), {"/s"}, options);
+  if (!child) ADD_FAILURE() << "the program did not start";
+  if (!child) return false;
   std::this_thread::sleep_for(delay);
-  int status = 0;
-  const bool ended = waitpid(child, &status, WNOHANG) == child;
-  if (!ended) {
-    kill(-child, SIGKILL);
-    waitpid(child, &status, 0);
-  }
+  const bool ended = child->Poll().has_value();
+  child->Kill();
+  child->Wait();
   return !ended;
 }
-#endif
 
 TEST(KilledRun, LeavesTheSourceOldOrNewAndTheNextRunFinishes) {
-#ifdef _WIN32
-  GTEST_SKIP() << "killing a run is tested with POSIX signals";
-#else
   if (auto missing = ProjectTree::MissingProgram()) GTEST_SKIP() << *missing;
   // A whole run on the changed project: how long it takes and what it leaves.
   std::vector<std::string> old_max;
@@ -128,7 +119,6 @@ TEST(KilledRun, LeavesTheSourceOldOrNewAndTheNextRunFinishes) {
     tree.ExpectFinishedJob();
   }
   EXPECT_GT(killed, kMoments / 2) << "too few runs were still going when killed";
-#endif
 }
 
 }  // namespace

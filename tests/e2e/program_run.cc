@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "support/process_run.h"
 #include "support/shared_data.h"
 
 namespace e2e {
@@ -15,8 +14,11 @@ std::filesystem::path ProgramInTree(const std::filesystem::path& root) {
   return testsupport::ExecutablePath(root / "Bin", "316_Orlix_Config");
 }
 
-int RunProgram(const std::filesystem::path& root, const std::string& arguments,
-               const std::string& answers, std::optional<int> close_at) {
+namespace {
+
+testsupport::ProcessOptions ProgramOptions(const std::filesystem::path& root,
+                                           const std::string& answers,
+                                           std::optional<int> close_at) {
   testsupport::ProcessOptions options;
   options.working_folder = root;
   options.detached = true;
@@ -31,8 +33,24 @@ int RunProgram(const std::filesystem::path& root, const std::string& arguments,
   };
   if (close_at) environment.push_back("ORLIXCFG_CLOSE_AT=" + std::to_string(*close_at));
   options.environment = environment;
+  return options;
+}
+
+}  // namespace
+
+int RunProgram(const std::filesystem::path& root, const std::string& arguments,
+               const std::string& answers, std::optional<int> close_at) {
   return testsupport::RunProcess(ProgramInTree(root), testsupport::SplitAtBlanks(arguments),
-                                 options);
+                                 ProgramOptions(root, answers, close_at));
+}
+
+std::optional<testsupport::ChildProcess> StartProgram(const std::filesystem::path& root,
+                                                      const std::string& arguments,
+                                                      const std::string& answers,
+                                                      std::optional<int> close_at) {
+  return testsupport::ChildProcess::Start(ProgramInTree(root),
+                                          testsupport::SplitAtBlanks(arguments),
+                                          ProgramOptions(root, answers, close_at));
 }
 
 }  // namespace e2e

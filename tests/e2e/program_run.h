@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "support/process_run.h"
+
 namespace e2e {
 
 // The built program, and where a project tree keeps its copy.
@@ -19,5 +21,11 @@ std::filesystem::path ProgramInTree(const std::filesystem::path& root);
 // status.
 int RunProgram(const std::filesystem::path& root, const std::string& arguments,
                const std::string& answers, std::optional<int> close_at);
+
+// The same run, started without waiting for it.
+std::optional<testsupport::ChildProcess> StartProgram(const std::filesystem::path& root,
+                                                      const std::string& arguments,
+                                                      const std::string& answers,
+                                                      std::optional<int> close_at);
 
 }  // namespace e2e

@@ -5,6 +5,12 @@
 
 namespace testsupport {
 
+int RunProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+               const ProcessOptions& options) {
+  std::optional<ChildProcess> child = ChildProcess::Start(program, arguments, options);
+  return child ? child->Wait() : -1;
+}
+
 ProcessOutput RunProcessForOutput(const std::filesystem::path& program,
                                   const std::vector<std::string>& arguments,
                                   const std::filesystem::path& output_file) {

@@ -3,7 +3,9 @@
 // same way on POSIX and Windows. No shell stands in between, so arguments need
 // no quoting and paths may hold blanks and letters beyond ASCII.
 
+#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +28,36 @@ struct ProcessOptions {
   // Starts the child without a controlling terminal (its own session on
   // POSIX, no console window on Windows), so that nothing can ask a person.
   bool detached = false;
+};
+
+// A child process started without waiting for it. Dropped while it still
+// runs, it is killed and waited for, so no test leaves one behind.
+class ChildProcess {
+ public:
+  // Starts program with the arguments (standard input empty); nullopt when
+  // it could not be started.
+  static std::optional<ChildProcess> Start(const std::filesystem::path& program,
+                                           const std::vector<std::string>& arguments,
+                                           const ProcessOptions& options = {});
+  ChildProcess(ChildProcess&&) noexcept;
+  ChildProcess& operator=(ChildProcess&&) noexcept;
+  ~ChildProcess();
+
+  // The system's process id.
+  std::uint32_t id() const;
+  // The exit status once it has ended (-1 when it did not end by exiting);
+  // nullopt while it runs.
+  std::optional<int> Poll();
+  int Wait();
+  // Ends it at once, as a power cut or the task manager would: no handler
+  // of its own runs (SIGKILL to its process group; TerminateProcess).
+  void Kill();
+
+  struct State;
+
+ private:
+  explicit ChildProcess(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
 };
 
 // Runs program with the arguments (standard input empty) and waits for it.

@@ -1,6 +1,9 @@
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "support/process_run.h"
 
@@ -43,21 +46,74 @@ std::vector<char*> PointersTo(std::vector<std::string>& texts) {
 
 }  // namespace
 
-int RunProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-               const ProcessOptions& options) {
+struct ChildProcess::State {
+  pid_t pid = -1;
+  bool own_group = false;
+  std::optional<int> status;
+
+  void Record(int raw) { status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1; }
+};
+
+std::optional<ChildProcess> ChildProcess::Start(const std::filesystem::path& program,
+                                                const std::vector<std::string>& arguments,
+                                                const ProcessOptions& options) {
   std::vector<std::string> words{program.string()};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv = PointersTo(words);
   std::vector<std::string> entries = options.environment.value_or(std::vector<std::string>{});
   std::vector<char*> envp = PointersTo(entries);
   const pid_t child = ::fork();
-  if (child < 0) return -1;
+  if (child < 0) return std::nullopt;
   if (child == 0) StartChild(program, argv, options.environment ? &envp : nullptr, options);
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
+  auto state = std::make_unique<State>();
+  state->pid = child;
+  state->own_group = options.detached;  // setsid made it a group of its own
+  return ChildProcess(std::move(state));
+}
+
+ChildProcess::ChildProcess(std::unique_ptr<State> state) : state_(std::move(state)) {}
+ChildProcess::ChildProcess(ChildProcess&&) noexcept = default;
+ChildProcess& ChildProcess::operator=(ChildProcess&&) noexcept = default;
+
+ChildProcess::~ChildProcess() {
+  if (state_ && !Poll()) {
+    Kill();
+    Wait();
   }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::uint32_t ChildProcess::id() const {
+  return static_cast<std::uint32_t>(state_->pid);
+}
+
+std::optional<int> ChildProcess::Poll() {
+  if (state_->status) return state_->status;
+  int raw = 0;
+  pid_t got;
+  while ((got = ::waitpid(state_->pid, &raw, WNOHANG)) < 0 && errno == EINTR) {
+  }
+  if (got == state_->pid) state_->Record(raw);
+  if (got < 0) state_->status = -1;  // not our child any more: nothing to wait for
+  return state_->status;
+}
+
+int ChildProcess::Wait() {
+  if (state_->status) return *state_->status;
+  int raw = 0;
+  pid_t got;
+  while ((got = ::waitpid(state_->pid, &raw, 0)) < 0 && errno == EINTR) {
+  }
+  if (got == state_->pid) {
+    state_->Record(raw);
+  } else {
+    state_->status = -1;
+  }
+  return *state_->status;
+}
+
+void ChildProcess::Kill() {
+  if (state_->status) return;
+  ::kill(state_->own_group ? -state_->pid : state_->pid, SIGKILL);
 }
 
 }  // namespace testsupport

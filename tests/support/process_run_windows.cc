@@ -66,6 +66,10 @@ class Handle {
   Handle& operator=(const Handle&) = delete;
   bool valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
   HANDLE get() const { return handle_; }
+  void Reset(HANDLE handle) {
+    if (valid()) CloseHandle(handle_);
+    handle_ = handle;
+  }
 
  private:
   HANDLE handle_;
@@ -82,8 +86,20 @@ Handle InheritedFile(const std::filesystem::path& path, bool write) {
 
 }  // namespace
 
-int RunProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-               const ProcessOptions& options) {
+struct ChildProcess::State {
+  Handle process;
+  DWORD id = 0;
+  std::optional<int> status;
+
+  void Record() {
+    DWORD code = 0;
+    status = GetExitCodeProcess(process.get(), &code) ? static_cast<int>(code) : -1;
+  }
+};
+
+std::optional<ChildProcess> ChildProcess::Start(const std::filesystem::path& program,
+                                                const std::vector<std::string>& arguments,
+                                                const ProcessOptions& options) {
   const Handle input = InheritedFile({}, false);
   const Handle output =
       options.output_file.empty() ? Handle() : InheritedFile(options.output_file, true);
@@ -107,14 +123,47 @@ int RunProcess(const std::filesystem::path& program, const std::vector<std::stri
                       options.environment ? environment.data() : nullptr,
                       options.working_folder.empty() ? nullptr : options.working_folder.c_str(),
                       &startup, &process)) {
-    return -1;
+    return std::nullopt;
   }
-  const Handle process_handle(process.hProcess);
   const Handle thread_handle(process.hThread);
-  WaitForSingleObject(process.hProcess, INFINITE);
-  DWORD status = 0;
-  if (!GetExitCodeProcess(process.hProcess, &status)) return -1;
-  return static_cast<int>(status);
+  auto state = std::make_unique<State>();
+  state->process.Reset(process.hProcess);
+  state->id = process.dwProcessId;
+  return ChildProcess(std::move(state));
+}
+
+ChildProcess::ChildProcess(std::unique_ptr<State> state) : state_(std::move(state)) {}
+ChildProcess::ChildProcess(ChildProcess&&) noexcept = default;
+ChildProcess& ChildProcess::operator=(ChildProcess&&) noexcept = default;
+
+ChildProcess::~ChildProcess() {
+  if (state_ && !Poll()) {
+    Kill();
+    Wait();
+  }
+}
+
+std::uint32_t ChildProcess::id() const {
+  return state_->id;
+}
+
+std::optional<int> ChildProcess::Poll() {
+  if (!state_->status && WaitForSingleObject(state_->process.get(), 0) == WAIT_OBJECT_0) {
+    state_->Record();
+  }
+  return state_->status;
+}
+
+int ChildProcess::Wait() {
+  if (!state_->status) {
+    WaitForSingleObject(state_->process.get(), INFINITE);
+    state_->Record();
+  }
+  return *state_->status;
+}
+
+void ChildProcess::Kill() {
+  if (!state_->status) TerminateProcess(state_->process.get(), 137);
 }
 
 }  // namespace testsupport
