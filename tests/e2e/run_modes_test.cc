@@ -86,6 +86,10 @@ TEST_F(ProgramRun, StandaloneRunWritesTheEditInfoAndTheLanguageIni) {
   EXPECT_EQ(Cfg(), std::string(kCfg) + kStandaloneInfo);
   EXPECT_EQ(Read("Bin/316_Orlix_Config.ini"), kLanguageIni);
   EXPECT_FALSE(Read("KV9cfglog.txt").has_value());
+  // The Windows release ships the file a first run writes.
+  std::ifstream shipped(testsupport::SourceDir() / "packaging" / "windows" / "316_Orlix_Config.ini",
+                        std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(shipped), {}), kLanguageIni);
 
   // A second run leaves the language INI byte for byte as it was.
   EXPECT_EQ(Run(""), 0);
