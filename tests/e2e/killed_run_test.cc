@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -86,10 +87,15 @@ TEST(KilledRun, LeavesTheSourceOldOrNewAndTheNextRunFinishes) {
     ASSERT_EQ(tree.Run("/s"), 0) << tree.ErrorLogText();
     old_max = MaxColumn(tree);
     OperatorSetsMax(tree, 4321.0);
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(tree.Run("/s"), 0) << tree.ErrorLogText();
-    whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
-                                                                  start);
+    // The quickest of three runs: a busy machine only stretches a run, so
+    // the moments below fall inside the runs that follow.
+    whole = std::chrono::microseconds::max();
+    for (int round = 0; round < 3; ++round) {
+      const auto start = std::chrono::steady_clock::now();
+      ASSERT_EQ(tree.Run("/s"), 0) << tree.ErrorLogText();
+      whole = std::min(whole, std::chrono::duration_cast<std::chrono::microseconds>(
+                                  std::chrono::steady_clock::now() - start));
+    }
     new_max = MaxColumn(tree);
     ASSERT_NE(old_max, new_max);
   }
