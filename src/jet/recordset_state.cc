@@ -95,10 +95,10 @@ std::int16_t RecordsetState::FieldType(std::int16_t position) {
   return DaoTypeOf(Column(position).type);
 }
 
-const mdb::Row& RecordsetState::CurrentRow() {
+const PackedRow& RecordsetState::CurrentRow() {
   if (position_ >= Rows().size()) ThrowNoCurrentRecord();
   CachedTable& table = Table();
-  const mdb::Row* row = File().Snapshot(table).Find(rows_[position_]);
+  const PackedRow* row = File().Snapshot(table).Find(rows_[position_]);
   if (!row) ThrowDao(platform::err::kRecordDeleted, kSource, "The current record was deleted.");
   return *row;
 }
@@ -107,8 +107,8 @@ Value RecordsetState::Get(std::int16_t position) {
   CheckPosition(position);
   std::size_t column = fields_[position].column;
   if (mode_ != Mode::kNone) return column < buffer_.size() ? buffer_[column] : Value{};
-  const mdb::Row& row = CurrentRow();
-  return column < row.size() ? row[column] : Value{};
+  const PackedRow& row = CurrentRow();
+  return column < row.size() ? row.Get(column) : Value{};
 }
 
 void RecordsetState::Set(std::int16_t position, Value value) {
@@ -166,7 +166,7 @@ void RecordsetState::AddNew() {
 
 void RecordsetState::Edit() {
   File().RequireWritable(kSource);
-  buffer_ = CurrentRow();
+  CurrentRow().UnpackInto(buffer_);
   written_.assign(buffer_.size(), false);
   mode_ = Mode::kEdit;
 }

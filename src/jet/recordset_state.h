@@ -58,7 +58,7 @@ class RecordsetState {
   FileState& File() const;
   CachedTable& Table();
   const mdb::ColumnDefinition& Column(std::int16_t position);
-  const mdb::Row& CurrentRow();
+  const PackedRow& CurrentRow();
   void CheckZeroLength();
   // The rows, listing a table-type recordset's rows on first use.
   std::vector<mdb::RowPointer>& Rows();

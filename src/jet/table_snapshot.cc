@@ -8,23 +8,29 @@ namespace jet {
 
 TableSnapshot::TableSnapshot(mdb::Table& table) {
   table.Scan([&](mdb::RowPointer at, mdb::Row&& row) {
-    rows_.emplace_hint(rows_.end(), at, std::move(row));
+    rows_.emplace_hint(rows_.end(), at, PackedRow(row));
   });
 }
 
-const mdb::Row* TableSnapshot::Find(mdb::RowPointer at) const {
+TableSnapshot::TableSnapshot(const std::map<mdb::RowPointer, mdb::Row>& rows) {
+  for (const auto& [at, row] : rows) rows_.emplace_hint(rows_.end(), at, PackedRow(row));
+}
+
+const PackedRow* TableSnapshot::Find(mdb::RowPointer at) const {
   auto it = rows_.find(at);
   return it == rows_.end() ? nullptr : &it->second;
 }
 
 // The key of the row's values in the columns; false when one is Null (such a
 // row equals no value).
-bool TableSnapshot::KeyOf(const std::vector<std::size_t>& columns, const mdb::Row& row,
+bool TableSnapshot::KeyOf(const std::vector<std::size_t>& columns, const PackedRow& row,
                           std::string& key) {
   key.clear();
   for (std::size_t column : columns) {
-    if (column >= row.size() || mdb::IsNull(row[column])) return false;
-    AppendEqualityKey(key, row[column]);
+    if (column >= row.size()) return false;
+    const mdb::Value value = row.Get(column);
+    if (mdb::IsNull(value)) return false;
+    AppendEqualityKey(key, value);
   }
   return true;
 }
@@ -63,7 +69,7 @@ std::vector<mdb::RowPointer> TableSnapshot::Matching(const std::vector<sql::Equa
   return bucket->second;
 }
 
-void TableSnapshot::Unindex(mdb::RowPointer at, const mdb::Row& row) {
+void TableSnapshot::Unindex(mdb::RowPointer at, const PackedRow& row) {
   std::string key;
   for (auto& [columns, lookup] : lookups_) {
     if (!KeyOf(columns, row, key)) continue;
@@ -76,7 +82,7 @@ void TableSnapshot::Unindex(mdb::RowPointer at, const mdb::Row& row) {
   }
 }
 
-void TableSnapshot::Index(mdb::RowPointer at, const mdb::Row& row) {
+void TableSnapshot::Index(mdb::RowPointer at, const PackedRow& row) {
   std::string key;
   for (auto& [columns, lookup] : lookups_) {
     if (!KeyOf(columns, row, key)) continue;
@@ -85,13 +91,13 @@ void TableSnapshot::Index(mdb::RowPointer at, const mdb::Row& row) {
   }
 }
 
-void TableSnapshot::Store(mdb::RowPointer at, mdb::Row row) {
+void TableSnapshot::Store(mdb::RowPointer at, const mdb::Row& row) {
   auto it = rows_.find(at);
   if (it != rows_.end()) {
     Unindex(at, it->second);
-    it->second = std::move(row);
+    it->second = PackedRow(row);
   } else {
-    it = rows_.emplace(at, std::move(row)).first;
+    it = rows_.emplace(at, PackedRow(row)).first;
   }
   Index(at, it->second);
 }

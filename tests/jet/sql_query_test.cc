@@ -69,7 +69,7 @@ std::map<mdb::RowPointer, mdb::Row> Rows() {
 std::vector<std::int32_t> Ids(const std::vector<mdb::RowPointer>& found,
                               const jet::TableSnapshot& snapshot) {
   std::vector<std::int32_t> ids;
-  for (mdb::RowPointer at : found) ids.push_back(std::get<std::int32_t>((*snapshot.Find(at))[0]));
+  for (mdb::RowPointer at : found) ids.push_back(std::get<std::int32_t>(snapshot.Find(at)->Get(0)));
   return ids;
 }
 
