@@ -10,15 +10,20 @@ namespace {
 // Lengths below this take one byte; longer ones the marker and four bytes.
 constexpr std::uint8_t kLongLength = 0xFF;
 
+std::size_t LengthSize(std::size_t length) {
+  return length < kLongLength ? 1 : 1 + sizeof(std::uint32_t);
+}
+
+// Writes into storage sized beforehand (see PackedSize).
 class Writer {
  public:
-  explicit Writer(std::vector<std::byte>& out) : out_(out) {}
+  explicit Writer(std::byte* out) : out_(out) {}
 
   template <typename T>
   void Fixed(const T& value) {
     static_assert(std::is_trivially_copyable_v<T>);
-    const auto* bytes = reinterpret_cast<const std::byte*>(&value);
-    out_.insert(out_.end(), bytes, bytes + sizeof(T));
+    std::memcpy(out_, &value, sizeof(T));
+    out_ += sizeof(T);
   }
   void Length(std::size_t length) {
     if (length < kLongLength) {
@@ -30,12 +35,12 @@ class Writer {
   }
   void Bytes(const void* data, std::size_t length) {
     Length(length);
-    const auto* bytes = static_cast<const std::byte*>(data);
-    out_.insert(out_.end(), bytes, bytes + length);
+    if (length > 0) std::memcpy(out_, data, length);
+    out_ += length;
   }
 
  private:
-  std::vector<std::byte>& out_;
+  std::byte* out_;
 };
 
 class Reader {
@@ -71,6 +76,28 @@ class Reader {
   const std::vector<std::byte>& in_;
   std::size_t at_ = 0;
 };
+
+// The bytes PackValue writes for the value.
+std::size_t PackedSize(const mdb::Value& value) {
+  return 1 +
+         std::visit(
+             [](const auto& v) -> std::size_t {
+               using T = std::decay_t<decltype(v)>;
+               if constexpr (std::is_same_v<T, mdb::Null>) {
+                 return 0;
+               } else if constexpr (std::is_same_v<T, mdb::Text> || std::is_same_v<T, mdb::Memo>) {
+                 return LengthSize(v.utf8.size()) + v.utf8.size();
+               } else if constexpr (std::is_same_v<T, mdb::Binary> || std::is_same_v<T, mdb::Ole>) {
+                 return LengthSize(v.bytes.size()) + v.bytes.size();
+               } else if constexpr (std::is_same_v<T, mdb::Decimal>) {
+                 return sizeof(v.negative) + sizeof(v.magnitude) + sizeof(v.precision) +
+                        sizeof(v.scale);
+               } else {
+                 return sizeof(T);
+               }
+             },
+             value);
+}
 
 // The packed form's kind byte is the value's alternative.
 void PackValue(Writer& out, const mdb::Value& value) {
@@ -148,9 +175,11 @@ void Skip(Reader& in) {
 }  // namespace
 
 PackedRow::PackedRow(const mdb::Row& row) : count_(static_cast<std::uint32_t>(row.size())) {
-  Writer out(bytes_);
+  std::size_t size = 0;
+  for (const mdb::Value& value : row) size += PackedSize(value);
+  bytes_.resize(size);
+  Writer out(bytes_.data());
   for (const mdb::Value& value : row) PackValue(out, value);
-  bytes_.shrink_to_fit();
 }
 
 mdb::Value PackedRow::Get(std::size_t column) const {
