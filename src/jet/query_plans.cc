@@ -61,6 +61,13 @@ std::vector<std::pair<std::string, mdb::ColumnType>> ColumnsOf(const CachedTable
   return out;
 }
 
+std::shared_ptr<const FieldList> FieldsOf(const sql::BoundQuery& query) {
+  std::vector<FieldBinding> fields;
+  fields.reserve(query.fields.size());
+  for (const sql::OutputField& f : query.fields) fields.push_back({f.name, f.column});
+  return std::make_shared<const FieldList>(std::move(fields));
+}
+
 bool SameColumns(const std::vector<std::pair<std::string, mdb::ColumnType>>& kept,
                  const std::vector<mdb::ColumnDefinition>& columns) {
   if (kept.size() != columns.size()) return false;
@@ -100,7 +107,7 @@ QueryPlans::Planned QueryPlans::Plan(std::string_view sql, const TableOf& table_
         }
       }
       sql::CollectRequiredTerms(entry.query);
-      return {std::move(table), &entry.query};
+      return {std::move(table), &entry.query, entry.fields};
     }
   }
 
@@ -110,13 +117,14 @@ QueryPlans::Planned QueryPlans::Plan(std::string_view sql, const TableOf& table_
   entry.query = sql::Bind(std::move(statement), table->table.definition().columns);
   entry.table = table;
   entry.columns = ColumnsOf(*table);
+  entry.fields = FieldsOf(entry.query);
   if (entry.query.statement.where) CollectSlots(*entry.query.statement.where, entry.slots);
   std::size_t literals = 0;
   for (const sql::Token& token : tokens) literals += IsLiteralToken(token) ? 1 : 0;
   entry.reusable = entry.slots.size() == literals;
   if (entries_.size() >= kMaxEntries) entries_.clear();
   Entry& kept = entries_.insert_or_assign(shape_, std::move(entry)).first->second;
-  return {std::move(table), &kept.query};
+  return {std::move(table), &kept.query, kept.fields};
 }
 
 }  // namespace jet
