@@ -101,9 +101,12 @@ void FileState::KeepInSnapshot(CachedTable& table, mdb::RowPointer at, mdb::Row 
 }
 
 // The stamp is taken right after our change, from the handle: a change by
-// another program after it still shows at the next open.
+// another program after it still shows at the next open. Inside a
+// transaction a change settles in memory and leaves the file as it was, so
+// the stamp stays.
 void FileState::AfterRowChange() {
   generation_ = db_.pager().generation();
+  if (db_.pager().transaction_depth() > 0) return;
   std::optional<platform::FileStamp> now = handle_->Stamp();
   if (!now) now = env_.Stat(path_);
   if (now) stamp_ = *now;
