@@ -1,8 +1,10 @@
 #include "jet/packed_row.h"
 
+#include <array>
 #include <cstring>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 namespace jet {
 namespace {
@@ -148,28 +150,41 @@ mdb::Value UnpackValue(Reader& in, std::size_t kind) {
   }
 }
 
-template <typename T, std::size_t I = 0>
-constexpr std::size_t KindOf() {
-  if constexpr (std::is_same_v<std::variant_alternative_t<I, mdb::Value>, T>) {
-    return I;
+template <typename T>
+constexpr bool kHasLength = std::is_same_v<T, mdb::Text> || std::is_same_v<T, mdb::Memo> ||
+                            std::is_same_v<T, mdb::Binary> || std::is_same_v<T, mdb::Ole>;
+
+// The bytes after the kind byte of a value of a kind without a length.
+template <typename T>
+constexpr std::uint8_t FixedSize() {
+  if constexpr (std::is_same_v<T, mdb::Null> || kHasLength<T>) {
+    return 0;
+  } else if constexpr (std::is_same_v<T, mdb::Decimal>) {
+    return sizeof(T::negative) + sizeof(T::magnitude) + sizeof(T::precision) + sizeof(T::scale);
   } else {
-    return KindOf<T, I + 1>();
+    return sizeof(T);
   }
 }
+
+template <std::size_t... I>
+constexpr std::array<std::uint8_t, sizeof...(I)> FixedSizes(std::index_sequence<I...>) {
+  return {FixedSize<std::variant_alternative_t<I, mdb::Value>>()...};
+}
+
+template <std::size_t... I>
+constexpr std::array<bool, sizeof...(I)> LengthKinds(std::index_sequence<I...>) {
+  return {kHasLength<std::variant_alternative_t<I, mdb::Value>>...};
+}
+
+constexpr auto kKinds = std::make_index_sequence<std::variant_size_v<mdb::Value>>();
+constexpr auto kFixedSizes = FixedSizes(kKinds);
+constexpr auto kLengthKinds = LengthKinds(kKinds);
 
 // Passes over one packed value.
 void Skip(Reader& in) {
   const auto kind = in.Fixed<std::uint8_t>();
-  switch (kind) {
-    case KindOf<mdb::Text>():
-    case KindOf<mdb::Memo>():
-    case KindOf<mdb::Binary>():
-    case KindOf<mdb::Ole>():
-      in.Skip(in.Length());
-      return;
-    default:
-      UnpackValue(in, kind);  // fixed-size kinds: decoding costs no allocation
-  }
+  if (kind >= kFixedSizes.size()) return;  // no such kind is ever packed
+  in.Skip(kLengthKinds[kind] ? in.Length() : kFixedSizes[kind]);
 }
 
 }  // namespace
