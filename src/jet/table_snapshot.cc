@@ -35,6 +35,30 @@ bool TableSnapshot::KeyOf(const std::vector<std::size_t>& columns, const PackedR
   return true;
 }
 
+bool TableSnapshot::KeyOf(const std::vector<std::size_t>& columns, const mdb::Row& row,
+                          std::string& key) {
+  key.clear();
+  for (std::size_t column : columns) {
+    if (column >= row.size() || mdb::IsNull(row[column])) return false;
+    AppendEqualityKey(key, row[column]);
+  }
+  return true;
+}
+
+void TableSnapshot::Drop(Lookup& lookup, const std::string& key, mdb::RowPointer at) {
+  auto bucket = lookup.buckets.find(key);
+  if (bucket == lookup.buckets.end()) return;
+  Bucket& b = bucket->second;
+  auto pos = std::lower_bound(b.begin(), b.end(), at);
+  if (pos != b.end() && *pos == at) b.erase(pos);
+  if (b.empty()) lookup.buckets.erase(bucket);
+}
+
+void TableSnapshot::Add(Lookup& lookup, const std::string& key, mdb::RowPointer at) {
+  Bucket& b = lookup.buckets[key];
+  b.insert(std::lower_bound(b.begin(), b.end(), at), at);
+}
+
 TableSnapshot::Lookup& TableSnapshot::LookupFor(const std::vector<std::size_t>& columns) {
   auto it = lookups_.find(columns);
   if (it != lookups_.end()) return it->second;
@@ -69,43 +93,33 @@ std::vector<mdb::RowPointer> TableSnapshot::Matching(const std::vector<sql::Equa
   return bucket->second;
 }
 
-void TableSnapshot::Unindex(mdb::RowPointer at, const PackedRow& row) {
-  std::string key;
-  for (auto& [columns, lookup] : lookups_) {
-    if (!KeyOf(columns, row, key)) continue;
-    auto bucket = lookup.buckets.find(key);
-    if (bucket == lookup.buckets.end()) continue;
-    Bucket& b = bucket->second;
-    auto pos = std::lower_bound(b.begin(), b.end(), at);
-    if (pos != b.end() && *pos == at) b.erase(pos);
-    if (b.empty()) lookup.buckets.erase(bucket);
-  }
-}
-
-void TableSnapshot::Index(mdb::RowPointer at, const PackedRow& row) {
-  std::string key;
-  for (auto& [columns, lookup] : lookups_) {
-    if (!KeyOf(columns, row, key)) continue;
-    Bucket& b = lookup.buckets[key];
-    b.insert(std::lower_bound(b.begin(), b.end(), at), at);
-  }
-}
-
+// A changed row whose key columns keep their values stays in its buckets.
 void TableSnapshot::Store(mdb::RowPointer at, const mdb::Row& row) {
   auto it = rows_.find(at);
-  if (it != rows_.end()) {
-    Unindex(at, it->second);
+  const PackedRow* old = it == rows_.end() ? nullptr : &it->second;
+  std::string old_key;
+  std::string new_key;
+  for (auto& [columns, lookup] : lookups_) {
+    const bool had = old != nullptr && KeyOf(columns, *old, old_key);
+    const bool has = KeyOf(columns, row, new_key);
+    if (had && has && old_key == new_key) continue;
+    if (had) Drop(lookup, old_key, at);
+    if (has) Add(lookup, new_key, at);
+  }
+  if (old != nullptr) {
     it->second = PackedRow(row);
   } else {
-    it = rows_.emplace(at, PackedRow(row)).first;
+    rows_.emplace(at, PackedRow(row));
   }
-  Index(at, it->second);
 }
 
 void TableSnapshot::Remove(mdb::RowPointer at) {
   auto it = rows_.find(at);
   if (it == rows_.end()) return;
-  Unindex(at, it->second);
+  std::string key;
+  for (auto& [columns, lookup] : lookups_) {
+    if (KeyOf(columns, it->second, key)) Drop(lookup, key, at);
+  }
   rows_.erase(it);
 }
 

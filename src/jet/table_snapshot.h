@@ -46,9 +46,10 @@ class TableSnapshot {
 
   static bool KeyOf(const std::vector<std::size_t>& columns, const PackedRow& row,
                     std::string& key);
+  static bool KeyOf(const std::vector<std::size_t>& columns, const mdb::Row& row, std::string& key);
+  static void Drop(Lookup& lookup, const std::string& key, mdb::RowPointer at);
+  static void Add(Lookup& lookup, const std::string& key, mdb::RowPointer at);
   Lookup& LookupFor(const std::vector<std::size_t>& columns);
-  void Unindex(mdb::RowPointer at, const PackedRow& row);
-  void Index(mdb::RowPointer at, const PackedRow& row);
 
   std::map<mdb::RowPointer, PackedRow> rows_;
   std::map<std::vector<std::size_t>, Lookup> lookups_;
