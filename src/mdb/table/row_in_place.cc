@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 #include "mdb/base/byte_view.h"
 #include "mdb/base/little_endian.h"
@@ -17,8 +18,10 @@ namespace {
 constexpr std::uint16_t kOtherRowBits =
     static_cast<std::uint16_t>(~(kRowOffsetMask | kRowDeletedFlag | kRowOverflowFlag));
 
+// Every byte zero: the first one, and each equal to the one before it.
 bool AllZero(std::span<const std::byte> bytes) {
-  return std::all_of(bytes.begin(), bytes.end(), [](std::byte b) { return b == std::byte{0}; });
+  return bytes.empty() || (bytes[0] == std::byte{0} &&
+                           std::memcmp(bytes.data(), bytes.data() + 1, bytes.size() - 1) == 0);
 }
 
 // A data page as DataPageRows lays it out: kind and mark, owner, row count,
