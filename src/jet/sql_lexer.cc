@@ -1,24 +1,46 @@
 #include "jet/sql_lexer.h"
 
 #include <array>
+#include <cstdint>
 
 #include "mdb/text/letter_case.h"
 
 namespace jet::sql {
 namespace {
 
+// Character classes of the bytes, looked up once per byte of a statement.
+enum CharClass : std::uint8_t { kOther = 0, kNameChar = 1, kDigit = 2, kBlank = 4 };
+
+constexpr std::array<std::uint8_t, 256> CharClasses() {
+  std::array<std::uint8_t, 256> classes{};
+  for (int c = 0; c < 256; ++c) {
+    std::uint8_t k = kOther;
+    if (c >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$') {
+      k = kNameChar;
+    }
+    if (c >= '0' && c <= '9') k = kNameChar | kDigit;
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') k = kBlank;
+    classes[static_cast<std::size_t>(c)] = k;
+  }
+  return classes;
+}
+
+constexpr std::array<std::uint8_t, 256> kCharClasses = CharClasses();
+
+bool Is(char c, CharClass k) {
+  return (kCharClasses[static_cast<unsigned char>(c)] & k) != 0;
+}
+
 bool IsNameChar(char c) {
-  unsigned char u = static_cast<unsigned char>(c);
-  return u >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-         c == '_' || c == '$';
+  return Is(c, kNameChar);
 }
 
 bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
+  return Is(c, kDigit);
 }
 
 bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+  return Is(c, kBlank);
 }
 
 // A quoted literal starting at `pos` (the quote); returns false when it is
