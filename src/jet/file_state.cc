@@ -96,6 +96,18 @@ void FileState::RequireWritable(std::string_view source) const {
   }
 }
 
+// A table filled from empty keeps its rows from the first one on, as they
+// are stored, so that a query after the filling need not read them back. A
+// table that cannot be read now is left to be read by the query, which then
+// reports what is wrong with it.
+void FileState::KeepRowsFromEmpty(CachedTable& table) {
+  if (table.snapshot || table.table.definition().row_count != 0) return;
+  try {
+    table.snapshot = std::make_unique<TableSnapshot>(table.table);
+  } catch (const platform::Failure&) {
+  }
+}
+
 void FileState::KeepInSnapshot(CachedTable& table, mdb::RowPointer at, mdb::Row stored) {
   if (table.snapshot) table.snapshot->Store(at, std::move(stored));
 }
@@ -121,6 +133,7 @@ mdb::RowPointer FileState::Insert(CachedTable& table, const mdb::Row& row,
                                   std::string_view source) {
   db();
   RequireWritable(source);
+  KeepRowsFromEmpty(table);
   mdb::Row stored;
   mdb::RowPointer at = AsDao(source, [&] { return table.table.Insert(row, &stored); });
   AfterRowChange();

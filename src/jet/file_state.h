@@ -63,6 +63,7 @@ class FileState {
   void DropTables();
   void AfterRowChange();
   void AfterSchemaChange();
+  void KeepRowsFromEmpty(CachedTable& table);
   // The row as the change stored it, into the table's rows when they are kept.
   void KeepInSnapshot(CachedTable& table, mdb::RowPointer at, mdb::Row stored);
 
