@@ -8,6 +8,9 @@ namespace jet {
 
 namespace {
 
+// Bounds the spellings of table names kept for a program that uses ever new ones.
+constexpr std::size_t kMaxSpellings = 64;
+
 // Opens the database the way mdb::Database::Open(env, path, kReadWrite)
 // does and notes its file handle, which gives the stamps after our changes.
 mdb::Database OpenNotingHandle(platform::Env& env, const std::string& path,
@@ -41,13 +44,20 @@ mdb::Database& FileState::db() {
 void FileState::DropTables() {
   for (auto& [name, table] : tables_) table->dropped = true;
   tables_.clear();
+  by_spelling_.clear();
 }
 
 std::shared_ptr<CachedTable> FileState::Table(std::string_view name, std::string_view source) {
   mdb::Database& db = this->db();
+  // A program names its tables the same way query after query: a spelling
+  // seen before finds the table without folding its letters.
+  if (auto spelt = by_spelling_.find(name); spelt != by_spelling_.end()) return spelt->second;
   std::string key = mdb::FoldCase(name);
   auto it = tables_.find(key);
-  if (it != tables_.end()) return it->second;
+  if (it != tables_.end()) {
+    if (by_spelling_.size() < kMaxSpellings) by_spelling_.emplace(std::string(name), it->second);
+    return it->second;
+  }
   bool known = false;
   for (const mdb::CatalogEntry* entry : db.Tables(/*include_system=*/true)) {
     if (mdb::SameLetters(entry->name, name)) known = true;
@@ -59,6 +69,7 @@ std::shared_ptr<CachedTable> FileState::Table(std::string_view name, std::string
   }
   auto table = std::make_shared<CachedTable>(AsDao(source, [&] { return db.OpenTable(name); }));
   tables_.emplace(std::move(key), table);
+  if (by_spelling_.size() < kMaxSpellings) by_spelling_.emplace(std::string(name), table);
   return table;
 }
 
