@@ -25,14 +25,18 @@ bool IsLiteralToken(const sql::Token& token) {
 void ShapeOf(const std::vector<sql::Token>& tokens, std::string& shape) {
   shape.clear();
   for (const sql::Token& token : tokens) {
-    shape += static_cast<char>('0' + static_cast<int>(token.kind));
-    shape += token.bracketed ? 'b' : '-';
-    if (IsLiteralToken(token)) continue;
-    char digits[24];
-    const auto [end, error] =
-        std::to_chars(std::begin(digits), std::end(digits), token.text.size());
-    shape.append(digits, end);
-    shape += ':';
+    // Kind, bracket mark, and for a token that is no literal its length and
+    // a colon, then its text.
+    char head[32];
+    head[0] = static_cast<char>('0' + static_cast<int>(token.kind));
+    head[1] = token.bracketed ? 'b' : '-';
+    if (IsLiteralToken(token)) {
+      shape.append(head, 2);
+      continue;
+    }
+    auto [end, error] = std::to_chars(head + 2, std::end(head) - 1, token.text.size());
+    *end++ = ':';
+    shape.append(head, end);
     shape += token.text;
   }
 }
