@@ -32,9 +32,13 @@ namespace {
 Recordset TableRecordset(const std::shared_ptr<Connection>& connection, FileState& file,
                          std::string_view name) {
   std::shared_ptr<CachedTable> table = file.Table(name, kSource);
-  std::vector<FieldBinding> fields;
-  const auto& columns = table->table.definition().columns;
-  for (std::size_t i = 0; i < columns.size(); ++i) fields.push_back({columns[i].name, i});
+  if (!table->fields) {
+    std::vector<FieldBinding> fields;
+    const auto& columns = table->table.definition().columns;
+    for (std::size_t i = 0; i < columns.size(); ++i) fields.push_back({columns[i].name, i});
+    table->fields = std::make_shared<const FieldList>(std::move(fields));
+  }
+  std::shared_ptr<const FieldList> fields = table->fields;
   return RecordsetFactory::Make(
       std::make_unique<RecordsetState>(connection, std::move(table), std::move(fields)));
 }
@@ -45,11 +49,8 @@ Recordset QueryRecordset(const std::shared_ptr<Connection>& connection, FileStat
       file.plans().Plan(sql, [&](std::string_view name) { return file.Table(name, kSource); });
   const sql::BoundQuery& query = *planned.query;
   std::vector<mdb::RowPointer> rows = RunQuery(query, file.Snapshot(*planned.table));
-  std::vector<FieldBinding> fields;
-  fields.reserve(query.fields.size());
-  for (const sql::OutputField& f : query.fields) fields.push_back({f.name, f.column});
   return RecordsetFactory::Make(std::make_unique<RecordsetState>(
-      connection, std::move(planned.table), std::move(fields), std::move(rows)));
+      connection, std::move(planned.table), std::move(planned.fields), std::move(rows)));
 }
 
 }  // namespace

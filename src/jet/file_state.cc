@@ -8,6 +8,9 @@ namespace jet {
 
 namespace {
 
+// Bounds the spellings of table names kept for a program that uses ever new ones.
+constexpr std::size_t kMaxSpellings = 64;
+
 // Opens the database the way mdb::Database::Open(env, path, kReadWrite)
 // does and notes its file handle, which gives the stamps after our changes.
 mdb::Database OpenNotingHandle(platform::Env& env, const std::string& path,
@@ -41,13 +44,20 @@ mdb::Database& FileState::db() {
 void FileState::DropTables() {
   for (auto& [name, table] : tables_) table->dropped = true;
   tables_.clear();
+  by_spelling_.clear();
 }
 
 std::shared_ptr<CachedTable> FileState::Table(std::string_view name, std::string_view source) {
   mdb::Database& db = this->db();
+  // A program names its tables the same way query after query: a spelling
+  // seen before finds the table without folding its letters.
+  if (auto spelt = by_spelling_.find(name); spelt != by_spelling_.end()) return spelt->second;
   std::string key = mdb::FoldCase(name);
   auto it = tables_.find(key);
-  if (it != tables_.end()) return it->second;
+  if (it != tables_.end()) {
+    if (by_spelling_.size() < kMaxSpellings) by_spelling_.emplace(std::string(name), it->second);
+    return it->second;
+  }
   bool known = false;
   for (const mdb::CatalogEntry* entry : db.Tables(/*include_system=*/true)) {
     if (mdb::SameLetters(entry->name, name)) known = true;
@@ -59,6 +69,7 @@ std::shared_ptr<CachedTable> FileState::Table(std::string_view name, std::string
   }
   auto table = std::make_shared<CachedTable>(AsDao(source, [&] { return db.OpenTable(name); }));
   tables_.emplace(std::move(key), table);
+  if (by_spelling_.size() < kMaxSpellings) by_spelling_.emplace(std::string(name), table);
   return table;
 }
 
@@ -96,14 +107,29 @@ void FileState::RequireWritable(std::string_view source) const {
   }
 }
 
+// A table filled from empty keeps its rows from the first one on, as they
+// are stored, so that a query after the filling need not read them back. A
+// table that cannot be read now is left to be read by the query, which then
+// reports what is wrong with it.
+void FileState::KeepRowsFromEmpty(CachedTable& table) {
+  if (table.snapshot || table.table.definition().row_count != 0) return;
+  try {
+    table.snapshot = std::make_unique<TableSnapshot>(table.table);
+  } catch (const platform::Failure&) {
+  }
+}
+
 void FileState::KeepInSnapshot(CachedTable& table, mdb::RowPointer at, mdb::Row stored) {
   if (table.snapshot) table.snapshot->Store(at, std::move(stored));
 }
 
 // The stamp is taken right after our change, from the handle: a change by
-// another program after it still shows at the next open.
+// another program after it still shows at the next open. Inside a
+// transaction a change settles in memory and leaves the file as it was, so
+// the stamp stays.
 void FileState::AfterRowChange() {
   generation_ = db_.pager().generation();
+  if (db_.pager().transaction_depth() > 0) return;
   std::optional<platform::FileStamp> now = handle_->Stamp();
   if (!now) now = env_.Stat(path_);
   if (now) stamp_ = *now;
@@ -118,6 +144,7 @@ mdb::RowPointer FileState::Insert(CachedTable& table, const mdb::Row& row,
                                   std::string_view source) {
   db();
   RequireWritable(source);
+  KeepRowsFromEmpty(table);
   mdb::Row stored;
   mdb::RowPointer at = AsDao(source, [&] { return table.table.Insert(row, &stored); });
   AfterRowChange();

@@ -63,6 +63,7 @@ class FileState {
   void DropTables();
   void AfterRowChange();
   void AfterSchemaChange();
+  void KeepRowsFromEmpty(CachedTable& table);
   // The row as the change stored it, into the table's rows when they are kept.
   void KeepInSnapshot(CachedTable& table, mdb::RowPointer at, mdb::Row stored);
 
@@ -73,6 +74,8 @@ class FileState {
   mdb::Database db_;
   std::uint64_t generation_ = 0;                                // the pager's, as of our last look
   std::map<std::string, std::shared_ptr<CachedTable>> tables_;  // by folded name
+  // The same tables by the spellings they were asked for with.
+  std::map<std::string, std::shared_ptr<CachedTable>, std::less<>> by_spelling_;
   QueryPlans plans_;
 };
 

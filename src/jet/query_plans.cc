@@ -25,14 +25,18 @@ bool IsLiteralToken(const sql::Token& token) {
 void ShapeOf(const std::vector<sql::Token>& tokens, std::string& shape) {
   shape.clear();
   for (const sql::Token& token : tokens) {
-    shape += static_cast<char>('0' + static_cast<int>(token.kind));
-    shape += token.bracketed ? 'b' : '-';
-    if (IsLiteralToken(token)) continue;
-    char digits[24];
-    const auto [end, error] =
-        std::to_chars(std::begin(digits), std::end(digits), token.text.size());
-    shape.append(digits, end);
-    shape += ':';
+    // Kind, bracket mark, and for a token that is no literal its length and
+    // a colon, then its text.
+    char head[32];
+    head[0] = static_cast<char>('0' + static_cast<int>(token.kind));
+    head[1] = token.bracketed ? 'b' : '-';
+    if (IsLiteralToken(token)) {
+      shape.append(head, 2);
+      continue;
+    }
+    auto [end, error] = std::to_chars(head + 2, std::end(head) - 1, token.text.size());
+    *end++ = ':';
+    shape.append(head, end);
     shape += token.text;
   }
 }
@@ -59,6 +63,13 @@ std::vector<std::pair<std::string, mdb::ColumnType>> ColumnsOf(const CachedTable
     out.emplace_back(column.name, column.type);
   }
   return out;
+}
+
+std::shared_ptr<const FieldList> FieldsOf(const sql::BoundQuery& query) {
+  std::vector<FieldBinding> fields;
+  fields.reserve(query.fields.size());
+  for (const sql::OutputField& f : query.fields) fields.push_back({f.name, f.column});
+  return std::make_shared<const FieldList>(std::move(fields));
 }
 
 bool SameColumns(const std::vector<std::pair<std::string, mdb::ColumnType>>& kept,
@@ -100,7 +111,7 @@ QueryPlans::Planned QueryPlans::Plan(std::string_view sql, const TableOf& table_
         }
       }
       sql::CollectRequiredTerms(entry.query);
-      return {std::move(table), &entry.query};
+      return {std::move(table), &entry.query, entry.fields};
     }
   }
 
@@ -110,13 +121,14 @@ QueryPlans::Planned QueryPlans::Plan(std::string_view sql, const TableOf& table_
   entry.query = sql::Bind(std::move(statement), table->table.definition().columns);
   entry.table = table;
   entry.columns = ColumnsOf(*table);
+  entry.fields = FieldsOf(entry.query);
   if (entry.query.statement.where) CollectSlots(*entry.query.statement.where, entry.slots);
   std::size_t literals = 0;
   for (const sql::Token& token : tokens) literals += IsLiteralToken(token) ? 1 : 0;
   entry.reusable = entry.slots.size() == literals;
   if (entries_.size() >= kMaxEntries) entries_.clear();
   Entry& kept = entries_.insert_or_assign(shape_, std::move(entry)).first->second;
-  return {std::move(table), &kept.query};
+  return {std::move(table), &kept.query, kept.fields};
 }
 
 }  // namespace jet

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "jet/field_list.h"
 #include "jet/sql_binder.h"
 #include "jet/sql_lexer.h"
 
@@ -28,7 +29,8 @@ class QueryPlans {
 
   struct Planned {
     std::shared_ptr<CachedTable> table;
-    const sql::BoundQuery* query = nullptr;  // valid until the next Plan
+    const sql::BoundQuery* query = nullptr;   // valid until the next Plan
+    std::shared_ptr<const FieldList> fields;  // the query's fields
   };
 
   // The statement parsed and bound against the table it names (found with
@@ -40,6 +42,7 @@ class QueryPlans {
     std::weak_ptr<CachedTable> table;
     std::vector<std::pair<std::string, mdb::ColumnType>> columns;  // as bound
     sql::BoundQuery query;
+    std::shared_ptr<const FieldList> fields;
     std::vector<sql::Expr*> slots;  // the literal nodes of literal tokens, in text order
     bool reusable = false;
   };

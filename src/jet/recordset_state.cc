@@ -17,7 +17,8 @@ constexpr const char* kSource = dao_source::kRecordset;
 }  // namespace
 
 RecordsetState::RecordsetState(std::shared_ptr<Connection> connection,
-                               std::shared_ptr<CachedTable> table, std::vector<FieldBinding> fields,
+                               std::shared_ptr<CachedTable> table,
+                               std::shared_ptr<const FieldList> fields,
                                std::vector<mdb::RowPointer> rows)
     : connection_(std::move(connection)),
       table_(std::move(table)),
@@ -26,7 +27,8 @@ RecordsetState::RecordsetState(std::shared_ptr<Connection> connection,
       rows_(std::move(rows)) {}
 
 RecordsetState::RecordsetState(std::shared_ptr<Connection> connection,
-                               std::shared_ptr<CachedTable> table, std::vector<FieldBinding> fields)
+                               std::shared_ptr<CachedTable> table,
+                               std::shared_ptr<const FieldList> fields)
     : RecordsetState(std::move(connection), std::move(table), std::move(fields), {}) {
   rows_listed_ = false;
 }
@@ -57,8 +59,8 @@ CachedTable& RecordsetState::Table() {
 
 std::int16_t RecordsetState::FieldPosition(std::string_view name) const {
   RequireOpen();
-  for (std::size_t i = 0; i < fields_.size(); ++i) {
-    if (mdb::SameLetters(fields_[i].name, name)) return static_cast<std::int16_t>(i);
+  if (const std::optional<std::size_t> found = fields_->Find(name)) {
+    return static_cast<std::int16_t>(*found);
   }
   ThrowDao(
       platform::err::kItemNotFound, kSource,
@@ -67,26 +69,26 @@ std::int16_t RecordsetState::FieldPosition(std::string_view name) const {
 
 void RecordsetState::CheckPosition(std::int16_t position) const {
   RequireOpen();
-  if (position < 0 || static_cast<std::size_t>(position) >= fields_.size()) {
+  if (position < 0 || static_cast<std::size_t>(position) >= fields_->size()) {
     ThrowDao(platform::err::kItemNotFound, kSource,
              "Item not found in this collection: the recordset has no field " +
-                 std::to_string(position) + " (it has " + std::to_string(fields_.size()) + ").");
+                 std::to_string(position) + " (it has " + std::to_string(fields_->size()) + ").");
   }
 }
 
 const std::string& RecordsetState::FieldName(std::int16_t position) const {
   CheckPosition(position);
-  return fields_[position].name;
+  return (*fields_)[position].name;
 }
 
 const mdb::ColumnDefinition& RecordsetState::Column(std::int16_t position) {
   CheckPosition(position);
   const auto& columns = Table().table.definition().columns;
-  std::size_t column = fields_[position].column;
+  std::size_t column = (*fields_)[position].column;
   if (column >= columns.size()) {
-    ThrowDao(
-        platform::err::kItemNotFound, kSource,
-        "The field '" + fields_[position].name + "' is no longer in table '" + table_name_ + "'.");
+    ThrowDao(platform::err::kItemNotFound, kSource,
+             "The field '" + (*fields_)[position].name + "' is no longer in table '" + table_name_ +
+                 "'.");
   }
   return columns[column];
 }
@@ -95,20 +97,20 @@ std::int16_t RecordsetState::FieldType(std::int16_t position) {
   return DaoTypeOf(Column(position).type);
 }
 
-const mdb::Row& RecordsetState::CurrentRow() {
+const PackedRow& RecordsetState::CurrentRow() {
   if (position_ >= Rows().size()) ThrowNoCurrentRecord();
   CachedTable& table = Table();
-  const mdb::Row* row = File().Snapshot(table).Find(rows_[position_]);
+  const PackedRow* row = File().Snapshot(table).Find(rows_[position_]);
   if (!row) ThrowDao(platform::err::kRecordDeleted, kSource, "The current record was deleted.");
   return *row;
 }
 
 Value RecordsetState::Get(std::int16_t position) {
   CheckPosition(position);
-  std::size_t column = fields_[position].column;
+  std::size_t column = (*fields_)[position].column;
   if (mode_ != Mode::kNone) return column < buffer_.size() ? buffer_[column] : Value{};
-  const mdb::Row& row = CurrentRow();
-  return column < row.size() ? row[column] : Value{};
+  const PackedRow& row = CurrentRow();
+  return column < row.size() ? row.Get(column) : Value{};
 }
 
 void RecordsetState::Set(std::int16_t position, Value value) {
@@ -116,13 +118,13 @@ void RecordsetState::Set(std::int16_t position, Value value) {
   if (mode_ == Mode::kNone) {
     ThrowDao(
         platform::err::kUpdateWithoutEdit, kSource,
-        "The field '" + fields_[position].name + "' can only be written after AddNew or Edit.");
+        "The field '" + (*fields_)[position].name + "' can only be written after AddNew or Edit.");
   }
   const bool jet4 = File().db().format().version == mdb::JetVersion::kJet4;
-  FieldShape shape{fields_[position].name, column.type, DaoSizeOf(column, jet4), column.precision,
-                   column.scale};
+  FieldShape shape{(*fields_)[position].name, column.type, DaoSizeOf(column, jet4),
+                   column.precision, column.scale};
   Value stored = ConvertForField(value, shape);
-  std::size_t at = fields_[position].column;
+  std::size_t at = (*fields_)[position].column;
   buffer_[at] = std::move(stored);
   written_[at] = true;
 }
@@ -166,7 +168,7 @@ void RecordsetState::AddNew() {
 
 void RecordsetState::Edit() {
   File().RequireWritable(kSource);
-  buffer_ = CurrentRow();
+  CurrentRow().UnpackInto(buffer_);
   written_.assign(buffer_.size(), false);
   mode_ = Mode::kEdit;
 }

@@ -12,27 +12,23 @@
 
 #include "jet/connection.h"
 #include "jet/dao_types.h"
+#include "jet/field_list.h"
 #include "jet/file_state.h"
 
 namespace jet {
-
-struct FieldBinding {
-  std::string name;
-  std::size_t column = 0;  // position in the base table
-};
 
 class RecordsetState {
  public:
   // A dynaset over the given rows, in their order.
   RecordsetState(std::shared_ptr<Connection> connection, std::shared_ptr<CachedTable> table,
-                 std::vector<FieldBinding> fields, std::vector<mdb::RowPointer> rows);
+                 std::shared_ptr<const FieldList> fields, std::vector<mdb::RowPointer> rows);
   // A table-type recordset over every row of the table, in stored order.
   // The rows are listed when the recordset first moves, so that opening
   // one (to read its fields or to add rows) costs nothing per row.
   RecordsetState(std::shared_ptr<Connection> connection, std::shared_ptr<CachedTable> table,
-                 std::vector<FieldBinding> fields);
+                 std::shared_ptr<const FieldList> fields);
 
-  std::size_t FieldCount() const { return fields_.size(); }
+  std::size_t FieldCount() const { return fields_->size(); }
   // 3265 when there is no such field.
   std::int16_t FieldPosition(std::string_view name) const;
   void CheckPosition(std::int16_t position) const;
@@ -58,7 +54,7 @@ class RecordsetState {
   FileState& File() const;
   CachedTable& Table();
   const mdb::ColumnDefinition& Column(std::int16_t position);
-  const mdb::Row& CurrentRow();
+  const PackedRow& CurrentRow();
   void CheckZeroLength();
   // The rows, listing a table-type recordset's rows on first use.
   std::vector<mdb::RowPointer>& Rows();
@@ -66,7 +62,7 @@ class RecordsetState {
   std::shared_ptr<Connection> connection_;
   std::shared_ptr<CachedTable> table_;
   std::string table_name_;
-  std::vector<FieldBinding> fields_;
+  std::shared_ptr<const FieldList> fields_;
   std::vector<mdb::RowPointer> rows_;
   bool rows_listed_ = true;   // false: a table's rows, not yet listed
   std::size_t position_ = 0;  // rows_.size(): end of file

@@ -1,24 +1,46 @@
 #include "jet/sql_lexer.h"
 
 #include <array>
+#include <cstdint>
 
 #include "mdb/text/letter_case.h"
 
 namespace jet::sql {
 namespace {
 
+// Character classes of the bytes, looked up once per byte of a statement.
+enum CharClass : std::uint8_t { kOther = 0, kNameChar = 1, kDigit = 2, kBlank = 4 };
+
+constexpr std::array<std::uint8_t, 256> CharClasses() {
+  std::array<std::uint8_t, 256> classes{};
+  for (int c = 0; c < 256; ++c) {
+    std::uint8_t k = kOther;
+    if (c >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$') {
+      k = kNameChar;
+    }
+    if (c >= '0' && c <= '9') k = kNameChar | kDigit;
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') k = kBlank;
+    classes[static_cast<std::size_t>(c)] = k;
+  }
+  return classes;
+}
+
+constexpr std::array<std::uint8_t, 256> kCharClasses = CharClasses();
+
+bool Is(char c, CharClass k) {
+  return (kCharClasses[static_cast<unsigned char>(c)] & k) != 0;
+}
+
 bool IsNameChar(char c) {
-  unsigned char u = static_cast<unsigned char>(c);
-  return u >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-         c == '_' || c == '$';
+  return Is(c, kNameChar);
 }
 
 bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
+  return Is(c, kDigit);
 }
 
 bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+  return Is(c, kBlank);
 }
 
 // A quoted literal starting at `pos` (the quote); returns false when it is
@@ -58,7 +80,59 @@ std::size_t NumberEnd(std::string_view sql, std::size_t pos) {
   return pos;
 }
 
+// The token that starts at `pos` (not a blank, not the end) into `token`,
+// a fresh or reset one; `pos` moves past it.
+void ReadToken(std::string_view sql, std::size_t& pos, Token& token) {
+  char c = sql[pos];
+  if (c == '"' || c == '\'') {
+    token.kind = ReadQuoted(sql, pos, token.text) ? TokenKind::kString : TokenKind::kUnclosed;
+  } else if (c == '[') {
+    std::size_t close = sql.find(']', pos + 1);
+    if (close == std::string_view::npos) {
+      token.kind = TokenKind::kUnclosed;
+      pos = sql.size();
+    } else {
+      token.kind = TokenKind::kName;
+      token.bracketed = true;
+      token.text.assign(sql.substr(pos + 1, close - pos - 1));
+      pos = close + 1;
+    }
+  } else if (IsDigit(c) || (c == '.' && pos + 1 < sql.size() && IsDigit(sql[pos + 1]))) {
+    std::size_t end = NumberEnd(sql, pos);
+    token.kind = TokenKind::kNumber;
+    token.text.assign(sql.substr(pos, end - pos));
+    pos = end;
+  } else if (IsNameChar(c)) {
+    std::size_t end = pos;
+    while (end < sql.size() && IsNameChar(sql[end])) ++end;
+    token.kind = TokenKind::kName;
+    token.text.assign(sql.substr(pos, end - pos));
+    pos = end;
+  } else {
+    token.kind = TokenKind::kSymbol;
+    std::string_view two = sql.substr(pos, 2);
+    if (two == "<>" || two == "<=" || two == ">=") {
+      token.text.assign(two);
+      pos += 2;
+    } else {
+      token.text.assign(1, c);
+      ++pos;
+    }
+  }
+}
+
 }  // namespace
+
+Token FirstToken(std::string_view sql) {
+  std::size_t pos = 0;
+  while (pos < sql.size() && IsBlank(sql[pos])) ++pos;
+  Token token;
+  token.offset = pos;
+  if (pos >= sql.size()) return token;
+  ReadToken(sql, pos, token);
+  token.length = pos - token.offset;
+  return token;
+}
 
 bool Token::IsWord(std::string_view word) const {
   return kind == TokenKind::kName && !bracketed && mdb::SameLetters(text, word);
@@ -103,42 +177,7 @@ void TokenizeInto(std::string_view sql, std::vector<Token>& tokens) {
       tokens.resize(count);
       return;
     }
-    char c = sql[pos];
-    if (c == '"' || c == '\'') {
-      token.kind = ReadQuoted(sql, pos, token.text) ? TokenKind::kString : TokenKind::kUnclosed;
-    } else if (c == '[') {
-      std::size_t close = sql.find(']', pos + 1);
-      if (close == std::string_view::npos) {
-        token.kind = TokenKind::kUnclosed;
-        pos = sql.size();
-      } else {
-        token.kind = TokenKind::kName;
-        token.bracketed = true;
-        token.text.assign(sql.substr(pos + 1, close - pos - 1));
-        pos = close + 1;
-      }
-    } else if (IsDigit(c) || (c == '.' && pos + 1 < sql.size() && IsDigit(sql[pos + 1]))) {
-      std::size_t end = NumberEnd(sql, pos);
-      token.kind = TokenKind::kNumber;
-      token.text.assign(sql.substr(pos, end - pos));
-      pos = end;
-    } else if (IsNameChar(c)) {
-      std::size_t end = pos;
-      while (end < sql.size() && IsNameChar(sql[end])) ++end;
-      token.kind = TokenKind::kName;
-      token.text.assign(sql.substr(pos, end - pos));
-      pos = end;
-    } else {
-      token.kind = TokenKind::kSymbol;
-      std::string_view two = sql.substr(pos, 2);
-      if (two == "<>" || two == "<=" || two == ">=") {
-        token.text.assign(two);
-        pos += 2;
-      } else {
-        token.text.assign(1, c);
-        ++pos;
-      }
-    }
+    ReadToken(sql, pos, token);
     token.length = pos - token.offset;
   }
 }

@@ -34,6 +34,9 @@ std::vector<Token> Tokenize(std::string_view sql);
 // nothing.
 void TokenizeInto(std::string_view sql, std::vector<Token>& tokens);
 
+// The first token of the text, as Tokenize gives it (kEnd for a blank text).
+Token FirstToken(std::string_view sql);
+
 // True for the words Jet reserves in the clauses this interface reads.
 bool IsReservedWord(std::string_view word);
 

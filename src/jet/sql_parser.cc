@@ -371,8 +371,7 @@ class Parser {
 }  // namespace
 
 bool IsSelectStatement(std::string_view source) {
-  std::vector<Token> tokens = Tokenize(source.substr(0, std::min<std::size_t>(source.size(), 64)));
-  return tokens.front().IsWord("SELECT");
+  return FirstToken(source.substr(0, std::min<std::size_t>(source.size(), 64))).IsWord("SELECT");
 }
 
 SelectStatement ParseSelect(std::string_view sql) {

@@ -8,17 +8,33 @@ namespace jet {
 
 TableSnapshot::TableSnapshot(mdb::Table& table) {
   table.Scan([&](mdb::RowPointer at, mdb::Row&& row) {
-    rows_.emplace_hint(rows_.end(), at, std::move(row));
+    rows_.emplace_hint(rows_.end(), at, PackedRow(row));
   });
 }
 
-const mdb::Row* TableSnapshot::Find(mdb::RowPointer at) const {
+TableSnapshot::TableSnapshot(const std::map<mdb::RowPointer, mdb::Row>& rows) {
+  for (const auto& [at, row] : rows) rows_.emplace_hint(rows_.end(), at, PackedRow(row));
+}
+
+const PackedRow* TableSnapshot::Find(mdb::RowPointer at) const {
   auto it = rows_.find(at);
   return it == rows_.end() ? nullptr : &it->second;
 }
 
 // The key of the row's values in the columns; false when one is Null (such a
 // row equals no value).
+bool TableSnapshot::KeyOf(const std::vector<std::size_t>& columns, const PackedRow& row,
+                          std::string& key) {
+  key.clear();
+  for (std::size_t column : columns) {
+    if (column >= row.size()) return false;
+    const mdb::Value value = row.Get(column);
+    if (mdb::IsNull(value)) return false;
+    AppendEqualityKey(key, value);
+  }
+  return true;
+}
+
 bool TableSnapshot::KeyOf(const std::vector<std::size_t>& columns, const mdb::Row& row,
                           std::string& key) {
   key.clear();
@@ -27,6 +43,20 @@ bool TableSnapshot::KeyOf(const std::vector<std::size_t>& columns, const mdb::Ro
     AppendEqualityKey(key, row[column]);
   }
   return true;
+}
+
+void TableSnapshot::Drop(Lookup& lookup, const std::string& key, mdb::RowPointer at) {
+  auto bucket = lookup.buckets.find(key);
+  if (bucket == lookup.buckets.end()) return;
+  Bucket& b = bucket->second;
+  auto pos = std::lower_bound(b.begin(), b.end(), at);
+  if (pos != b.end() && *pos == at) b.erase(pos);
+  if (b.empty()) lookup.buckets.erase(bucket);
+}
+
+void TableSnapshot::Add(Lookup& lookup, const std::string& key, mdb::RowPointer at) {
+  Bucket& b = lookup.buckets[key];
+  b.insert(std::lower_bound(b.begin(), b.end(), at), at);
 }
 
 TableSnapshot::Lookup& TableSnapshot::LookupFor(const std::vector<std::size_t>& columns) {
@@ -63,43 +93,33 @@ std::vector<mdb::RowPointer> TableSnapshot::Matching(const std::vector<sql::Equa
   return bucket->second;
 }
 
-void TableSnapshot::Unindex(mdb::RowPointer at, const mdb::Row& row) {
-  std::string key;
-  for (auto& [columns, lookup] : lookups_) {
-    if (!KeyOf(columns, row, key)) continue;
-    auto bucket = lookup.buckets.find(key);
-    if (bucket == lookup.buckets.end()) continue;
-    Bucket& b = bucket->second;
-    auto pos = std::lower_bound(b.begin(), b.end(), at);
-    if (pos != b.end() && *pos == at) b.erase(pos);
-    if (b.empty()) lookup.buckets.erase(bucket);
-  }
-}
-
-void TableSnapshot::Index(mdb::RowPointer at, const mdb::Row& row) {
-  std::string key;
-  for (auto& [columns, lookup] : lookups_) {
-    if (!KeyOf(columns, row, key)) continue;
-    Bucket& b = lookup.buckets[key];
-    b.insert(std::lower_bound(b.begin(), b.end(), at), at);
-  }
-}
-
-void TableSnapshot::Store(mdb::RowPointer at, mdb::Row row) {
+// A changed row whose key columns keep their values stays in its buckets.
+void TableSnapshot::Store(mdb::RowPointer at, const mdb::Row& row) {
   auto it = rows_.find(at);
-  if (it != rows_.end()) {
-    Unindex(at, it->second);
-    it->second = std::move(row);
-  } else {
-    it = rows_.emplace(at, std::move(row)).first;
+  const PackedRow* old = it == rows_.end() ? nullptr : &it->second;
+  std::string old_key;
+  std::string new_key;
+  for (auto& [columns, lookup] : lookups_) {
+    const bool had = old != nullptr && KeyOf(columns, *old, old_key);
+    const bool has = KeyOf(columns, row, new_key);
+    if (had && has && old_key == new_key) continue;
+    if (had) Drop(lookup, old_key, at);
+    if (has) Add(lookup, new_key, at);
   }
-  Index(at, it->second);
+  if (old != nullptr) {
+    it->second = PackedRow(row);
+  } else {
+    rows_.emplace(at, PackedRow(row));
+  }
 }
 
 void TableSnapshot::Remove(mdb::RowPointer at) {
   auto it = rows_.find(at);
   if (it == rows_.end()) return;
-  Unindex(at, it->second);
+  std::string key;
+  for (auto& [columns, lookup] : lookups_) {
+    if (KeyOf(columns, it->second, key)) Drop(lookup, key, at);
+  }
   rows_.erase(it);
 }
 

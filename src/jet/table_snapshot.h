@@ -1,11 +1,10 @@
 #pragma once
 // The rows of one table version in memory, in stored order (ascending row
-// address, as a scan visits them), with lookups for equality queries: for a
-// set of columns, the normalized values of those columns (see
-// AppendEqualityKey) lead to the addresses of the rows holding them, in
-// stored order. A lookup is built on first use and kept up to date when
-// rows are changed through this snapshot, so that a query finds exactly the
-// rows a full scan would find.
+// address, as a scan visits them), each packed (see PackedRow), with lookups for equality queries:
+// for a set of columns, the normalized values of those columns (see AppendEqualityKey) lead to the
+// addresses of the rows holding them, in stored order. A lookup is built on first use and kept up
+// to date when rows are changed through this snapshot, so that a query finds exactly the rows a
+// full scan would find.
 
 #include <cstdint>
 #include <map>
@@ -13,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "jet/packed_row.h"
 #include "jet/sql_binder.h"
 #include "mdb/database.h"
 
@@ -23,10 +23,10 @@ class TableSnapshot {
   // Reads every row of the table.
   explicit TableSnapshot(mdb::Table& table);
   // Rows already read, by address.
-  explicit TableSnapshot(std::map<mdb::RowPointer, mdb::Row> rows) : rows_(std::move(rows)) {}
+  explicit TableSnapshot(const std::map<mdb::RowPointer, mdb::Row>& rows);
 
-  const std::map<mdb::RowPointer, mdb::Row>& rows() const { return rows_; }
-  const mdb::Row* Find(mdb::RowPointer at) const;
+  const std::map<mdb::RowPointer, PackedRow>& rows() const { return rows_; }
+  const PackedRow* Find(mdb::RowPointer at) const;
 
   // Addresses, in stored order, of the rows whose columns equal every
   // term's value (terms on one column after the first are not used here).
@@ -34,7 +34,7 @@ class TableSnapshot {
 
   // Keeps the snapshot equal to the table after a row was stored at `at`
   // (added or replaced), or removed.
-  void Store(mdb::RowPointer at, mdb::Row row);
+  void Store(mdb::RowPointer at, const mdb::Row& row);
   void Remove(mdb::RowPointer at);
 
  private:
@@ -44,12 +44,14 @@ class TableSnapshot {
     std::unordered_map<std::string, Bucket> buckets;
   };
 
+  static bool KeyOf(const std::vector<std::size_t>& columns, const PackedRow& row,
+                    std::string& key);
   static bool KeyOf(const std::vector<std::size_t>& columns, const mdb::Row& row, std::string& key);
+  static void Drop(Lookup& lookup, const std::string& key, mdb::RowPointer at);
+  static void Add(Lookup& lookup, const std::string& key, mdb::RowPointer at);
   Lookup& LookupFor(const std::vector<std::size_t>& columns);
-  void Unindex(mdb::RowPointer at, const mdb::Row& row);
-  void Index(mdb::RowPointer at, const mdb::Row& row);
 
-  std::map<mdb::RowPointer, mdb::Row> rows_;
+  std::map<mdb::RowPointer, PackedRow> rows_;
   std::map<std::vector<std::size_t>, Lookup> lookups_;
 };
 

@@ -1,5 +1,6 @@
 #include "presets/replace_search_item.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/utf8.h"
@@ -10,14 +11,37 @@
 namespace presets {
 namespace {
 
+bool IsAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+char AsciiUpperCase(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c;
+}
+
+// Where `search` first occurs in the upper-cased text, as a byte offset.
+// Upper-casing keeps the length of every character, so byte offsets in the
+// upper-cased text are offsets in the text. Plain ASCII texts, the common
+// case, are compared letter by letter without upper-casing them first.
+std::size_t FindUpperCased(std::string_view text, std::string_view search) {
+  if (!IsAscii(text) || !IsAscii(search)) {
+    return platform::UpperCase(text).find(platform::UpperCase(search));
+  }
+  for (std::size_t at = 0; at + search.size() <= text.size(); ++at) {
+    std::size_t i = 0;
+    while (i < search.size() && AsciiUpperCase(text[at + i]) == AsciiUpperCase(search[i])) ++i;
+    if (i == search.size()) return at;
+  }
+  return std::string_view::npos;
+}
+
 // The 1-based character position of the first occurrence, 0 when none; an
 // empty text holds nothing, an empty search text is found at position 1.
 std::int16_t FirstPosition(run::RunState& state, std::string_view text, std::string_view search,
                            std::size_t& byte_offset) {
   if (text.empty()) return 0;
-  // Upper-casing keeps the length of every character, so byte offsets in the
-  // upper-cased text are offsets in the text.
-  const std::size_t found = platform::UpperCase(text).find(platform::UpperCase(search));
+  const std::size_t found = FindUpperCased(text, search);
   if (found == std::string::npos) return 0;
   const std::int16_t position = run::ToInt16(
       state.Env, static_cast<std::int64_t>(platform::CountCharacters(text.substr(0, found))) + 1);

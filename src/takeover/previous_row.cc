@@ -12,9 +12,12 @@ std::string MatchingRowsQuery(const PreviousRow& row, std::string_view additiona
   query += " PRESET_DEFS.pass";
   query += additional_fields_sql;
   query += " From PRESET_DEFS ";
-  query += " WHERE (((PRESET_DEFS.machine_type)=\"" + tables::JoinedText(row.machine_type) + "\")";
-  query += " AND ((PRESET_DEFS.var_name)=\"" + tables::JoinedText(row.var_name) + "\") ";
-  query += " AND ((PRESET_DEFS.offset_or_bitno)=" + tables::JoinedText(row.offset_or_bitno) + "));";
+  query += " WHERE (((PRESET_DEFS.machine_type)=\"" +
+           tables::JoinedText(row.Get(PreviousField::kMachineType)) + "\")";
+  query += " AND ((PRESET_DEFS.var_name)=\"" +
+           tables::JoinedText(row.Get(PreviousField::kVarName)) + "\") ";
+  query += " AND ((PRESET_DEFS.offset_or_bitno)=" +
+           tables::JoinedText(row.Get(PreviousField::kOffsetOrBitno)) + "));";
   return query;
 }
 

@@ -1,29 +1,43 @@
 #pragma once
-// One row of the previous PRESET_DEFS as the takeover keeps it, and the query
-// that finds its rebuilt counterpart.
+// One row of the previous PRESET_DEFS as the takeover keeps it: the values
+// that find its rebuilt counterpart and the limit values it gives, packed
+// (a previous table of thousands of rows is kept whole while it is taken
+// over), and the query that finds that counterpart.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 #include "jet/dao_types.h"
+#include "jet/packed_row.h"
 
 namespace takeover {
 
-struct PreviousRow {
-  jet::Value id;
-  jet::Value machine_type;
-  jet::Value type;
-  jet::Value var_name;
-  jet::Value category;
-  jet::Value is_bit_array;
-  jet::Value offset_or_bitno;
-  jet::Value text;
-  jet::Value page_name;
-  jet::Value abs_min;
-  jet::Value abs_max;
-  jet::Value min;
-  jet::Value max;
-  jet::Value pass;
+// The values a previous row keeps, in this order.
+enum class PreviousField : std::size_t {
+  kMachineType,
+  kVarName,
+  kOffsetOrBitno,
+  kAbsMin,
+  kAbsMax,
+  kMin,
+  kMax,
+  kPass,
+};
+constexpr std::size_t kPreviousFieldCount = 8;
+
+class PreviousRow {
+ public:
+  // `values` in PreviousField order; missing ones are Null.
+  explicit PreviousRow(const mdb::Row& values) : values_(values) {}
+
+  jet::Value Get(PreviousField field) const {
+    const auto at = static_cast<std::size_t>(field);
+    return at < values_.size() ? values_.Get(at) : jet::Value{};
+  }
+
+ private:
+  jet::PackedRow values_;
 };
 
 // The rebuilt rows with the same machine_type, var_name and offset_or_bitno;

@@ -1,6 +1,7 @@
 #include "takeover/takeover_machine_copy.h"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,32 +46,38 @@ void Abort(run::RunState& state, const std::string& text) {
   run::EndProgram(state);
 }
 
-// Fields of the snapshot in the order they are read; the category field's
-// name (empty here) depends on the previous table.
-constexpr std::array<std::pair<std::string_view, jet::Value PreviousRow::*>, 14> kSnapshotFields{{
-    {"ID", &PreviousRow::id},
-    {"machine_type", &PreviousRow::machine_type},
-    {"type", &PreviousRow::type},
-    {"var_name", &PreviousRow::var_name},
-    {"", &PreviousRow::category},
-    {"isBitArray", &PreviousRow::is_bit_array},
-    {"offset_or_bitno", &PreviousRow::offset_or_bitno},
-    {"text", &PreviousRow::text},
-    {"page_name", &PreviousRow::page_name},
-    {"abs_min", &PreviousRow::abs_min},
-    {"abs_max", &PreviousRow::abs_max},
-    {"min", &PreviousRow::min},
-    {"max", &PreviousRow::max},
-    {"pass", &PreviousRow::pass},
+// Fields of the snapshot in the order they are read, each with the place of
+// its value in the kept row when the takeover needs it: every field is read,
+// so that one the previous table lacks is reported for each row. The category
+// field's name (empty here) depends on the previous table.
+struct SnapshotField {
+  std::string_view name;
+  std::optional<PreviousField> kept;
+};
+constexpr std::array<SnapshotField, 14> kSnapshotFields{{
+    {"ID", std::nullopt},
+    {"machine_type", PreviousField::kMachineType},
+    {"type", std::nullopt},
+    {"var_name", PreviousField::kVarName},
+    {"", std::nullopt},
+    {"isBitArray", std::nullopt},
+    {"offset_or_bitno", PreviousField::kOffsetOrBitno},
+    {"text", std::nullopt},
+    {"page_name", std::nullopt},
+    {"abs_min", PreviousField::kAbsMin},
+    {"abs_max", PreviousField::kAbsMax},
+    {"min", PreviousField::kMin},
+    {"max", PreviousField::kMax},
+    {"pass", PreviousField::kPass},
 }};
 
 // The five values written into the matching rebuilt row.
-constexpr std::array<std::pair<std::string_view, jet::Value PreviousRow::*>, 5> kTakenOverFields{{
-    {"abs_min", &PreviousRow::abs_min},
-    {"abs_max", &PreviousRow::abs_max},
-    {"min", &PreviousRow::min},
-    {"max", &PreviousRow::max},
-    {"pass", &PreviousRow::pass},
+constexpr std::array<std::pair<std::string_view, PreviousField>, 5> kTakenOverFields{{
+    {"abs_min", PreviousField::kAbsMin},
+    {"abs_max", PreviousField::kAbsMax},
+    {"min", PreviousField::kMin},
+    {"max", PreviousField::kMax},
+    {"pass", PreviousField::kPass},
 }};
 
 class Takeover {
@@ -131,13 +138,19 @@ class Takeover {
     n = RowsUpToTheEnd(previous, n);
     if (n > 0) {
       proc_.Step([&] { previous.MoveFirst(); });
-      rows_.resize(static_cast<std::size_t>(n));
-      for (PreviousRow& row : rows_) {
+      rows_.reserve(static_cast<std::size_t>(n));
+      mdb::Row values;
+      for (std::int16_t i = 0; i < n; ++i) {
         proc_.Step([&] { run::DoEvents(state_); });
-        for (const auto& [name, member] : kSnapshotFields) {
+        values.assign(kPreviousFieldCount, jet::Value{});
+        for (const auto& [name, kept] : kSnapshotFields) {
           const std::string_view field = name.empty() ? std::string_view(category) : name;
-          proc_.Step([&] { row.*member = previous.Fields(field).GetValue(); });
+          proc_.Step([&] {
+            jet::Value value = previous.Fields(field).GetValue();
+            if (kept) values[static_cast<std::size_t>(*kept)] = std::move(value);
+          });
         }
+        rows_.emplace_back(values);
         proc_.Step([&] { previous.MoveNext(); });
       }
     }
@@ -203,8 +216,8 @@ class Takeover {
     if (!matches) return;
     if (proc_.If([&] { return matches->RecordCount() > 0; })) {
       proc_.Step([&] { matches->Edit(); });
-      for (const auto& [name, member] : kTakenOverFields) {
-        proc_.Step([&] { matches->Fields(name).SetValue(row.*member); });
+      for (const auto& [name, field] : kTakenOverFields) {
+        proc_.Step([&] { matches->Fields(name).SetValue(row.Get(field)); });
       }
       proc_.Step([&] { matches->Update(); });
     }

@@ -1,6 +1,7 @@
 // Queries answered from the kept rows and lookups give exactly the rows a
 // full scan of the file gives, while rows are added and edited between the
-// queries (the lookups must follow every change, Null values included).
+// queries (the lookups must follow every change, Null values included). The
+// table starts empty, so its rows are kept from the first one added on.
 
 #include <gtest/gtest.h>
 

@@ -14,6 +14,7 @@
 #include "jet/dao_types.h"
 #include "jet/query_runner.h"
 #include "jet/sql_binder.h"
+#include "jet/sql_lexer.h"
 #include "jet/sql_parser.h"
 #include "jet/table_snapshot.h"
 #include "platform/error.h"
@@ -69,7 +70,7 @@ std::map<mdb::RowPointer, mdb::Row> Rows() {
 std::vector<std::int32_t> Ids(const std::vector<mdb::RowPointer>& found,
                               const jet::TableSnapshot& snapshot) {
   std::vector<std::int32_t> ids;
-  for (mdb::RowPointer at : found) ids.push_back(std::get<std::int32_t>((*snapshot.Find(at))[0]));
+  for (mdb::RowPointer at : found) ids.push_back(std::get<std::int32_t>(snapshot.Find(at)->Get(0)));
   return ids;
 }
 
@@ -251,6 +252,19 @@ TEST(IsSelectStatement, TellsQueriesFromTableNames) {
   EXPECT_FALSE(jet::sql::IsSelectStatement("Selection"));
   EXPECT_FALSE(jet::sql::IsSelectStatement("[SELECT]"));
   EXPECT_FALSE(jet::sql::IsSelectStatement(""));
+}
+
+TEST(FirstToken, IsTheFirstOfAllTokens) {
+  for (const char* sql : {"", "   ", " SELECT x", "[SEL ECT] y", "[open", "'it''s' x", "\"open",
+                          "12.5e3 x", ".5", "<> 1", "<", "_a$1 b", "\xC3\xA4rger x", "\t\n(x)"}) {
+    const jet::sql::Token first = jet::sql::FirstToken(sql);
+    const jet::sql::Token expected = jet::sql::Tokenize(sql).front();
+    EXPECT_EQ(first.kind, expected.kind) << sql;
+    EXPECT_EQ(first.text, expected.text) << sql;
+    EXPECT_EQ(first.bracketed, expected.bracketed) << sql;
+    EXPECT_EQ(first.offset, expected.offset) << sql;
+    EXPECT_EQ(first.length, expected.length) << sql;
+  }
 }
 
 // Conditions nested as deep as the reader allows are read and run; deeper

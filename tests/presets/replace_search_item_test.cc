@@ -40,6 +40,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReplaceCase{"###machine", "###machine", "A###machine", "A###machine"},
         ReplaceCase{"Speed ###MACHINE ###machine", "###machine", "M2", "Speed M2 ###machine"},
         ReplaceCase{"###machine.###Var_Name", "###var_name", "Speed", "###machine.Speed"},
+        ReplaceCase{"a###MaChInE", "###mAcHiNe", "M3", "aM3"},
+        ReplaceCase{"Speed", "", "M1", "M1Speed"},
+        ReplaceCase{"###mach", "###machine", "M1", "###mach"},
+        ReplaceCase{"[###machine]", "[###MACHINE]", "M1", "M1"},
         // Letters beyond ASCII keep their place and case.
         ReplaceCase{"D\xC3\xBCse ###MACHINE \xC3\xA9t\xC3\xA9", "###machine", "Linie",
                     "D\xC3\xBCse Linie \xC3\xA9t\xC3\xA9"},

@@ -7,10 +7,8 @@
 namespace {
 
 TEST(MatchingRowsQuery, JoinsTheValuesAsTextsAndExtendsTheColumnList) {
-  takeover::PreviousRow row;
-  row.machine_type = mdb::Text{"Glue unit Line1"};
-  row.var_name = mdb::Text{"Line1_Glue_Temp_Zone1"};
-  row.offset_or_bitno = std::int32_t{16};
+  const takeover::PreviousRow row(
+      {mdb::Text{"Glue unit Line1"}, mdb::Text{"Line1_Glue_Temp_Zone1"}, std::int32_t{16}});
   EXPECT_EQ(takeover::MatchingRowsQuery(row, ", PRESET_DEFS.part, PRESET_DEFS. speed"),
             "SELECT PRESET_DEFS.ID, PRESET_DEFS.machine_type, PRESET_DEFS.type, "
             "PRESET_DEFS.var_name, PRESET_DEFS.category_id, PRESET_DEFS.isBitArray, "
@@ -23,10 +21,7 @@ TEST(MatchingRowsQuery, JoinsTheValuesAsTextsAndExtendsTheColumnList) {
 }
 
 TEST(MatchingRowsQuery, NullValuesAreEmptyTextsAndNothingIsEscaped) {
-  takeover::PreviousRow row;
-  row.machine_type = mdb::Text{"Say \"hi\""};
-  row.var_name = mdb::Null{};
-  row.offset_or_bitno = mdb::Null{};
+  const takeover::PreviousRow row({mdb::Text{"Say \"hi\""}, mdb::Null{}, mdb::Null{}});
   const std::string query = takeover::MatchingRowsQuery(row, "");
   EXPECT_TRUE(query.ends_with(
       " WHERE (((PRESET_DEFS.machine_type)=\"Say \"hi\"\") AND ((PRESET_DEFS.var_name)=\"\")  "

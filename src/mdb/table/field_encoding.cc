@@ -1,5 +1,6 @@
 #include "mdb/table/field_encoding.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <string>
@@ -34,6 +35,14 @@ void PutDouble(std::vector<std::byte>& out, double v) {
                                                   ").");
 }
 
+// The text's length as stored (see StoredTextLength); plain ASCII text, the
+// common case, has one stored character per byte in either format.
+std::size_t TextLength(const Format& format, const std::string& text) {
+  const bool ascii = std::all_of(text.begin(), text.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  return ascii ? text.size() : StoredTextLength(format, text);
+}
+
 // The column's size in characters (Jet 4 keeps two bytes per character).
 std::size_t TextCapacity(const ColumnDefinition& column, const Format& format) {
   return format.jet4() ? column.length / 2u : column.length;
@@ -46,12 +55,12 @@ std::vector<std::byte> EncodeText(const ColumnDefinition& column, const Format& 
                  "Field '" + column.name + "' cannot be a zero-length string.");
   }
   if (column.type == ColumnType::kMemo) {
-    std::size_t length = StoredTextLength(format, text);
+    std::size_t length = TextLength(format, text);
     if (length > kMaxLongValue / 2) TooLong(column, length, kMaxLongValue / 2);
     return EncodeTextValue(format, text,
                            column.compressed_unicode() && length <= kMaxCompressedMemo);
   }
-  std::size_t length = StoredTextLength(format, text);
+  std::size_t length = TextLength(format, text);
   if (length > TextCapacity(column, format)) TooLong(column, length, TextCapacity(column, format));
   if (!column.fixed()) return EncodeTextValue(format, text, column.compressed_unicode());
   // A fixed-size text column is padded with blanks to its full size.

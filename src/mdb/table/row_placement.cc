@@ -9,6 +9,7 @@
 #include "mdb/pages/page_allocator.h"
 #include "mdb/pages/usage_map.h"
 #include "mdb/table/record_writer.h"
+#include "mdb/table/row_in_place.h"
 
 namespace mdb {
 namespace {
@@ -68,6 +69,9 @@ RowPointer PlaceRow(Pager& pager, const TableDefinition& table, std::span<const 
   RequireRowFits(pager.format(), row.size());
   for (std::uint32_t page : Candidates(pager, table)) {
     if (!IsDataPageOf(pager, page, table)) continue;
+    if (const auto r = AppendRowInPlace(pager, page, table.page, row, flags)) {
+      return RowPointer{page, *r};
+    }
     DataPageRows rows = ReadRows(pager, page, table.page);
     if (rows.CanAppend(row.size())) {
       std::uint16_t r = rows.Append(PageRow{flags, {row.begin(), row.end()}});
@@ -88,6 +92,7 @@ RowPointer PlaceRow(Pager& pager, const TableDefinition& table, std::span<const 
 void RewriteRow(Pager& pager, const TableDefinition& table, RowPointer at,
                 std::span<const std::byte> row) {
   RequireRowFits(pager.format(), row.size());
+  if (ReplaceRowInPlace(pager, at, table.page, row)) return;
   DataPageRows home = ReadRows(pager, at.page, table.page);
   CheckRowNumber(pager, home, at);
   const PageRow& slot = home.row(at.row);
