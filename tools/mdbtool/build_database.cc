@@ -95,9 +95,12 @@ void InsertRows(mdb::Database& db, const mdb::TableDesign& design, const nlohman
 }
 
 // Creates the database at `at` with the tables and rows, and syncs it.
-void Fill(platform::Env& env, const std::string& at, mdb::JetVersion version,
-          const std::vector<mdb::TableDesign>& designs, const nlohmann::json& tables) {
-  mdb::Database db = mdb::Database::Create(env, at, version);
+void Fill(platform::Env& env, const std::string& at, const std::string& title,
+          mdb::JetVersion version, const std::vector<mdb::TableDesign>& designs,
+          const nlohmann::json& tables) {
+  // Made as Access makes a database, so that other programs take it for an
+  // Access file of its version.
+  mdb::Database db = mdb::Database::Create(env, at, version, mdb::Database::Maker::kAccess, title);
   // One transaction: the file is written and synced once, not per row.
   db.BeginTransaction();
   for (std::size_t t = 0; t < designs.size(); ++t) {
@@ -105,6 +108,15 @@ void Fill(platform::Env& env, const std::string& at, mdb::JetVersion version,
     if (tables[t].contains("rows")) InsertRows(db, designs[t], tables[t].at("rows"));
   }
   db.CommitTransaction();
+}
+
+// The title of the database at path: its file name without folder and
+// extension, as Access titles a new database.
+std::string TitleOf(const std::string& path) {
+  const std::size_t folder = path.find_last_of("/\\");
+  std::string name = folder == std::string::npos ? path : path.substr(folder + 1);
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
 void RemoveQuietly(platform::Env& env, const std::string& path) noexcept {
@@ -156,7 +168,7 @@ void BuildDatabase(platform::Env& env, const std::string& path, const nlohmann::
   const std::string temporary = TemporaryPath(path);
   if (env.Stat(temporary)) env.RemoveFile(temporary);  // left by a build that was killed
   try {
-    Fill(env, temporary, *version, designs, tables);
+    Fill(env, temporary, TitleOf(path), *version, designs, tables);
     env.CopyFileReplacing(temporary, path);
   } catch (...) {
     RemoveQuietly(env, temporary);
