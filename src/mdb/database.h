@@ -65,9 +65,16 @@ class Database {
   // reading only, fails with 3049 when a journal would have to be put back.
   static void RecoverFromJournal(platform::Env& env, const std::string& journal,
                                  platform::File& file, std::string_view path);
+  // Who a new database is made as: the Jet engine alone, as a program makes
+  // one through DAO or ADOX, or Access, which adds the database properties
+  // and documents other programs look for (schema/database_properties.h).
+  enum class Maker { kJet, kAccess };
   // Creates a new, empty database at path (replacing nothing: 3204 when a
   // file is there) with the system tables Jet writes for a new database.
-  static Database Create(platform::Env& env, std::string_view path, JetVersion version);
+  // Made by Access, its title is `title`, or when that is empty the file's
+  // name without folder and extension.
+  static Database Create(platform::Env& env, std::string_view path, JetVersion version,
+                         Maker maker = Maker::kJet, std::string_view title = {});
 
   // --- Changes (each one operation, committed when it returns) ----------
 

@@ -2,7 +2,8 @@
 // page, the global usage map on page 1, the four system tables (definitions
 // from page 2 on, one shared page of usage-map rows, empty index B-trees),
 // the catalog rows of the containers, MSysDb and the system tables, and
-// their access-control rows.
+// their access-control rows; made as Access makes it, also the database's
+// documents and the database properties Access writes.
 
 #include <map>
 
@@ -16,6 +17,7 @@
 #include "mdb/pages/page_allocator.h"
 #include "mdb/pages/page_header.h"
 #include "mdb/pages/usage_map.h"
+#include "mdb/schema/database_properties.h"
 #include "mdb/schema/new_database_definition.h"
 #include "mdb/schema/new_database_objects.h"
 #include "mdb/schema/table_storage.h"
@@ -55,9 +57,19 @@ std::vector<std::byte> Bytes(const std::vector<std::uint8_t>& in) {
   return out;
 }
 
+// The name of the file without its folder and extension, as Access titles
+// a new database.
+std::string Title(std::string_view path) {
+  const std::size_t folder = path.find_last_of("/\\");
+  std::string_view name = folder == std::string_view::npos ? path : path.substr(folder + 1);
+  const std::size_t dot = name.rfind('.');
+  return std::string(dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot));
+}
+
 }  // namespace
 
-Database Database::Create(platform::Env& env, std::string_view path, JetVersion version) {
+Database Database::Create(platform::Env& env, std::string_view path, JetVersion version,
+                          Maker maker, std::string_view title) {
   if (env.IsOrdinaryFile(path) || env.Stat(path)) {
     ThrowFailure(platform::err::kDatabaseExists,
                  "The database '" + std::string(path) + "' already exists.");
@@ -79,7 +91,8 @@ Database Database::Create(platform::Env& env, std::string_view path, JetVersion 
                                          JournalSite{&env, journal});
     {
       WriteScope scope(*pager);
-      const new_database::SystemObjects objects = new_database::SystemObjectsOf(format);
+      new_database::SystemObjects objects = new_database::SystemObjectsOf(format);
+      if (maker == Maker::kAccess) new_database::AddDatabaseDocuments(objects);
       std::vector<TableDefinition> tables;
       for (const new_database::SystemTable& t : objects.tables) {
         tables.push_back(new_database::SystemTableDefinition(t, format));
@@ -107,6 +120,9 @@ Database Database::Create(platform::Env& env, std::string_view path, JetVersion 
         row.flags = o.flags;
         row.date = now;
         row.owner = Bytes(o.owner);
+        if (maker == Maker::kAccess)
+          row.properties = new_database::NewObjectProperties(
+              format, o.name, title.empty() ? Title(path) : std::string(title));
         catalog.Insert(CatalogRow(catalog.definition(), row));
       }
       Table aces(db, "MSysACEs", ReadTableDefinition(*pager, db.text(), tables.at(1).page));

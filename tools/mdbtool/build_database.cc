@@ -27,7 +27,7 @@ bool Flag(const nlohmann::json& object, const char* key) {
 }
 
 mdb::ColumnDesign ColumnDesignFromJson(const nlohmann::json& column, mdb::JetVersion version,
-                                       const std::string& where) {
+                                       mdb::JetVersion dumped, const std::string& where) {
   mdb::ColumnDesign design;
   design.name = Member(column, "name", where).get<std::string>();
   std::string type = Member(column, "type", where).get<std::string>();
@@ -44,6 +44,15 @@ mdb::ColumnDesign ColumnDesignFromJson(const nlohmann::json& column, mdb::JetVer
   design.autonumber = Flag(column, "autonumber");
   design.allow_zero_length = Flag(column, "allow_zero_length");
   design.required = column.contains("nullable") && !Flag(column, "nullable");
+  // A dump says "fixed" of every fixed-size type; only Text has a choice.
+  design.fixed_length = design.type == mdb::ColumnType::kText && Flag(column, "fixed");
+  design.auto_guid = Flag(column, "auto_guid");
+  design.hyperlink = Flag(column, "hyperlink");
+  // Unicode compression is Jet 4's: a Jet 3 dump says false of every column,
+  // which means nothing for a Jet 4 file, so the engine's default stays then.
+  if (version == mdb::JetVersion::kJet4 && dumped == mdb::JetVersion::kJet4 &&
+      column.contains("compressed_unicode"))
+    design.compressed_unicode = Flag(column, "compressed_unicode");
   if (design.type == mdb::ColumnType::kDecimal) {
     design.precision = column.value("precision", std::uint8_t{18});
     design.scale = column.value("scale", std::uint8_t{0});
@@ -86,9 +95,12 @@ void InsertRows(mdb::Database& db, const mdb::TableDesign& design, const nlohman
 }
 
 // Creates the database at `at` with the tables and rows, and syncs it.
-void Fill(platform::Env& env, const std::string& at, mdb::JetVersion version,
-          const std::vector<mdb::TableDesign>& designs, const nlohmann::json& tables) {
-  mdb::Database db = mdb::Database::Create(env, at, version);
+void Fill(platform::Env& env, const std::string& at, const std::string& title,
+          mdb::JetVersion version, const std::vector<mdb::TableDesign>& designs,
+          const nlohmann::json& tables) {
+  // Made as Access makes a database, so that other programs take it for an
+  // Access file of its version.
+  mdb::Database db = mdb::Database::Create(env, at, version, mdb::Database::Maker::kAccess, title);
   // One transaction: the file is written and synced once, not per row.
   db.BeginTransaction();
   for (std::size_t t = 0; t < designs.size(); ++t) {
@@ -96,6 +108,15 @@ void Fill(platform::Env& env, const std::string& at, mdb::JetVersion version,
     if (tables[t].contains("rows")) InsertRows(db, designs[t], tables[t].at("rows"));
   }
   db.CommitTransaction();
+}
+
+// The title of the database at path: its file name without folder and
+// extension, as Access titles a new database.
+std::string TitleOf(const std::string& path) {
+  const std::size_t folder = path.find_last_of("/\\");
+  std::string name = folder == std::string::npos ? path : path.substr(folder + 1);
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
 void RemoveQuietly(platform::Env& env, const std::string& path) noexcept {
@@ -112,12 +133,13 @@ std::string TemporaryPath(const std::string& path) {
   return path + ".build-tmp";
 }
 
-mdb::TableDesign TableDesignFromJson(const nlohmann::json& table, mdb::JetVersion version) {
+mdb::TableDesign TableDesignFromJson(const nlohmann::json& table, mdb::JetVersion version,
+                                     mdb::JetVersion dumped) {
   mdb::TableDesign design;
   design.name = Member(table, "name", "table").get<std::string>();
   std::string where = "table '" + design.name + "'";
   for (const auto& column : Member(table, "columns", where)) {
-    design.columns.push_back(ColumnDesignFromJson(column, version, where));
+    design.columns.push_back(ColumnDesignFromJson(column, version, dumped, where));
   }
   if (table.contains("indexes")) {
     for (const auto& index : table.at("indexes")) {
@@ -129,14 +151,16 @@ mdb::TableDesign TableDesignFromJson(const nlohmann::json& table, mdb::JetVersio
 
 void BuildDatabase(platform::Env& env, const std::string& path, const nlohmann::json& dump,
                    std::optional<mdb::JetVersion> version) {
-  if (!version) {
-    std::string format = dump.is_object() ? dump.value("format", "jet4") : "jet4";
-    if (format != "jet3" && format != "jet4") Refuse("unknown format '" + format + "'");
-    version = format == "jet3" ? mdb::JetVersion::kJet3 : mdb::JetVersion::kJet4;
-  }
+  const std::string format = dump.is_object() ? dump.value("format", "jet4") : "jet4";
+  const bool known = format == "jet3" || format == "jet4";
+  if (!version && !known) Refuse("unknown format '" + format + "'");
+  const mdb::JetVersion dumped = !known             ? *version
+                                 : format == "jet3" ? mdb::JetVersion::kJet3
+                                                    : mdb::JetVersion::kJet4;
+  if (!version) version = dumped;
   const nlohmann::json& tables = Member(dump, "tables", "dump");
   std::vector<mdb::TableDesign> designs;
-  for (const auto& table : tables) designs.push_back(TableDesignFromJson(table, *version));
+  for (const auto& table : tables) designs.push_back(TableDesignFromJson(table, *version, dumped));
   if (env.IsOrdinaryFile(path) || env.Stat(path)) {
     throw platform::Failure(platform::err::kDatabaseExists, "mdb",
                             "The database '" + path + "' already exists.");
@@ -144,7 +168,7 @@ void BuildDatabase(platform::Env& env, const std::string& path, const nlohmann::
   const std::string temporary = TemporaryPath(path);
   if (env.Stat(temporary)) env.RemoveFile(temporary);  // left by a build that was killed
   try {
-    Fill(env, temporary, *version, designs, tables);
+    Fill(env, temporary, TitleOf(path), *version, designs, tables);
     env.CopyFileReplacing(temporary, path);
   } catch (...) {
     RemoveQuietly(env, temporary);

@@ -12,9 +12,11 @@
 
 namespace mdbtool {
 
-// The table as CreateTable takes it, from one table of the dump. Foreign
-// keys (relationships between tables) are refused with 5.
-mdb::TableDesign TableDesignFromJson(const nlohmann::json& table, mdb::JetVersion version);
+// The table as CreateTable takes it, for a database of `version`, from one
+// table of a dump of a `dumped` database. Foreign keys (relationships
+// between tables) are refused with 5.
+mdb::TableDesign TableDesignFromJson(const nlohmann::json& table, mdb::JetVersion version,
+                                     mdb::JetVersion dumped);
 
 // Where a build writes the database before it is complete: beside the
 // output, so that the finished file is renamed into place on the same disk.

@@ -130,7 +130,12 @@ mdb::Date DateOf(const nlohmann::json& json, const std::string& where) {
   if (!ok) Refuse(5, where, "'" + text + "' is no date of the form YYYY-MM-DDTHH:MM:SS[.mmm]");
   constexpr std::int64_t kOleEpochToUnixDays = 25569;
   std::int64_t days = DaysFromCivil(y, mo, d) + kOleEpochToUnixDays;
-  double fraction = ((h * 60.0 + mi) * 60.0 + s + ms / 1000.0) / 86400.0;
+  // The time as Access computes it: its seconds times the length of one
+  // second in days. Dividing by 86400 instead can land one unit in the last
+  // place away from the value Access stores (30 seconds, for one), and the
+  // index key of the row then differs from Access's in its last byte.
+  constexpr double kDaysPerSecond = 1.0 / 86400.0;
+  double fraction = ((h * 60.0 + mi) * 60.0 + s + ms / 1000.0) * kDaysPerSecond;
   // Before the OLE epoch the days count backwards while the time still counts forwards.
   return mdb::Date{days < 0 ? static_cast<double>(days) - fraction
                             : static_cast<double>(days) + fraction};

@@ -75,6 +75,9 @@ std::size_t IndexEntryBytes(const IndexNode& node) {
 
 std::uint16_t SharedKeyPrefix(const IndexNode& node, const Format& format) {
   if (node.entries.size() < 2) return 0;
+  // Access shares no prefix on the intermediate pages of a Jet 3 file, and
+  // readers that follow its layout read their entries whole.
+  if (!format.jet4() && !node.leaf) return 0;
   const std::size_t common = CommonLength(node.entries.front().key, node.entries.back().key);
   return static_cast<std::uint16_t>(std::min(common, PrefixLimit(format)));
 }

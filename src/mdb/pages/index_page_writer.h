@@ -27,8 +27,9 @@ std::size_t IndexEntryCapacity(const Format& format);
 std::size_t IndexEntryBytes(const IndexNode& node);
 
 // The longest prefix the keys of the node's first and last entries share,
-// as long as the format can record (0 for fewer than two entries). Every
-// key between them shares it too, as entries rise.
+// as long as the format can record (0 for fewer than two entries, and for
+// a Jet 3 intermediate page, as Access writes them). Every key between them
+// shares it too, as entries rise.
 std::uint16_t SharedKeyPrefix(const IndexNode& node, const Format& format);
 
 // Writes the node onto `page` (one whole page). A prefix longer than the

@@ -19,6 +19,10 @@ struct ColumnDesign {
   bool autonumber = false;         // Long only: numbered by the engine
   bool allow_zero_length = false;  // Text/Memo: an empty text is accepted
   bool required = false;           // Null is refused
+  bool fixed_length = false;       // Text only: stored full size in the fixed area
+  bool auto_guid = false;          // Replication ID only: a new GUID for each new row
+  bool hyperlink = false;          // Memo only: holds hyperlinks
+  bool compressed_unicode = true;  // Jet 4 Text/Memo: stored with Unicode compression
   std::uint8_t precision = 18;     // Decimal only
   std::uint8_t scale = 0;          // Decimal only
 };

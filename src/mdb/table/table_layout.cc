@@ -37,6 +37,23 @@ std::uint16_t VariableLength(const ColumnDesign& c, const Format& format) {
   return static_cast<std::uint16_t>(size);
 }
 
+// The flags of the kinds of column that only one type can be: fixed-size
+// Text, auto-GUID Replication ID and hyperlink Memo.
+void AddKindFlags(const ColumnDesign& c, ColumnDefinition& column) {
+  const auto require = [&](bool wanted, ColumnType type, const char* kind) {
+    if (wanted && c.type != type)
+      RefuseDesign("Only a " + std::string(ColumnTypeName(type)) + " column can be " + kind +
+                   " ('" + c.name + "').");
+    return wanted;
+  };
+  if (require(c.fixed_length, ColumnType::kText, "of fixed length"))
+    column.flags |= column_flag::kFixedLength;
+  if (require(c.auto_guid, ColumnType::kGuid, "given a new GUID for each row"))
+    column.flags |= column_flag::kAutoGuid;
+  if (require(c.hyperlink, ColumnType::kMemo, "a hyperlink"))
+    column.flags |= column_flag::kHyperlink;
+}
+
 ColumnDefinition MakeColumn(const ColumnDesign& c, std::uint16_t number, const Format& format,
                             const ColumnLocale& locale) {
   ColumnDefinition column;
@@ -54,6 +71,7 @@ ColumnDefinition MakeColumn(const ColumnDesign& c, std::uint16_t number, const F
   } else {
     column.length = VariableLength(c, format);
   }
+  AddKindFlags(c, column);
   if (c.autonumber) {
     if (c.type != ColumnType::kLong) {
       RefuseDesign("Only a Long column can be numbered by the engine ('" + c.name + "').");
@@ -76,7 +94,7 @@ ColumnDefinition MakeColumn(const ColumnDesign& c, std::uint16_t number, const F
   if (format.jet4()) {
     column.sort_version = locale.sort_version;
     if (c.type == ColumnType::kText || c.type == ColumnType::kMemo) {
-      column.ext_flags = kCompressedUnicode;
+      if (c.compressed_unicode) column.ext_flags = kCompressedUnicode;
     }
   } else {
     column.sort_word = locale.sort_word;
