@@ -61,7 +61,7 @@ TEST_P(BuildFromSample, EveryTableWithoutARelationshipDumpsBackUnchanged) {
   json kept = json::array();
   for (const json& table : dump.at("tables"))
     if (!InRelationship(table)) kept.push_back(table);
-  if (kept.empty()) GTEST_SKIP() << GetParam() << " has no table outside a relationship";
+  // A sample without such a table still gives a database of its format.
   dump["tables"] = kept;
 
   platform::MemoryEnv env;
