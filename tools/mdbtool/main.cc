@@ -1,5 +1,6 @@
 // mdbtool: lists, describes, exports and dumps the tables of a Jet (.mdb)
-// database, builds one from a dump and checks a file's consistency.
+// database, builds one from a dump, checks a file's consistency and runs a
+// SELECT statement on it.
 
 #include <CLI/CLI.hpp>
 #include <iostream>
@@ -12,6 +13,7 @@
 #include "mdb/consistency_check.h"
 #include "mdb/database.h"
 #include "open_for_reading.h"
+#include "sql_query.h"
 #include "tool_main/tool_main.h"
 #include "value_text.h"
 
@@ -117,6 +119,11 @@ int ToolMain(int argc, char** argv) {
       ->check(CLI::IsMember({"jet3", "jet4"}));
   auto* check = app.add_subcommand("check", "Check the file's consistency; exit 0 when clean");
   check->add_option("FILE", file)->required();
+  std::string statement;
+  auto* sql =
+      app.add_subcommand("sql", "Run a SELECT statement; its rows as CSV with a header row");
+  sql->add_option("FILE", file)->required();
+  sql->add_option("STATEMENT", statement)->required();
 
   CLI11_PARSE(app, argc, argv);
   try {
@@ -127,6 +134,7 @@ int ToolMain(int argc, char** argv) {
     if (*dump) Dump(*env, file, table, /*with_rows=*/true);
     if (*build) Build(*env, file, json_path, format);
     if (*check && !Check(*env, file)) return 1;
+    if (*sql) mdbtool::RunSqlQuery(*env, file, statement, std::cout);
   } catch (const platform::Failure& failure) {
     std::cerr << "mdbtool: error " << failure.number() << " (" << failure.source()
               << "): " << failure.description() << "\n";
