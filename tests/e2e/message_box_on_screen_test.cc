@@ -12,11 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -26,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/process_window.h"
 #include "e2e/program_run.h"
 #include "e2e/project_tree.h"
 
@@ -56,19 +52,9 @@ std::string WindowText(HWND window) {
   return Utf8(text);
 }
 
-// The first dialog window the process shows; nullptr when it ends first.
+// The first message box the process shows; nullptr when it ends first.
 HWND BoxOf(testsupport::ChildProcess& child) {
-  const auto deadline = std::chrono::steady_clock::now() + 60s;
-  while (!child.Poll() && std::chrono::steady_clock::now() < deadline) {
-    for (HWND window = FindWindowExW(nullptr, nullptr, kDialogClass, nullptr); window != nullptr;
-         window = FindWindowExW(nullptr, window, kDialogClass, nullptr)) {
-      DWORD process = 0;
-      GetWindowThreadProcessId(window, &process);
-      if (process == child.id() && IsWindowVisible(window)) return window;
-    }
-    std::this_thread::sleep_for(5ms);
-  }
-  return nullptr;
+  return e2e::AwaitWindowOf(child, kDialogClass, /*visible_only=*/true);
 }
 
 // The window's pixels from the screen, as a 24-bit BMP file.

@@ -8,23 +8,16 @@
 
 #include <gtest/gtest.h>
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
-#include <chrono>
 #include <optional>
 #include <string>
-#include <thread>
 
+#include "e2e/process_window.h"
 #include "e2e/program_run.h"
 #include "e2e/project_tree.h"
 
 namespace {
 
 using e2e::ProjectTree;
-using namespace std::chrono_literals;
 
 sample_project::Options LargerProject() {
   sample_project::Options options;
@@ -36,18 +29,7 @@ sample_project::Options LargerProject() {
 // The hidden window of the process, once its first poll has opened it;
 // nullptr when the process ends first.
 HWND WindowOf(testsupport::ChildProcess& child) {
-  const auto deadline = std::chrono::steady_clock::now() + 60s;
-  while (!child.Poll() && std::chrono::steady_clock::now() < deadline) {
-    for (HWND window = FindWindowExW(nullptr, nullptr, L"Orlix316ConfigWindow", nullptr);
-         window != nullptr;
-         window = FindWindowExW(nullptr, window, L"Orlix316ConfigWindow", nullptr)) {
-      DWORD process = 0;
-      GetWindowThreadProcessId(window, &process);
-      if (process == child.id()) return window;
-    }
-    std::this_thread::sleep_for(2ms);
-  }
-  return nullptr;
+  return e2e::AwaitWindowOf(child, L"Orlix316ConfigWindow", /*visible_only=*/false);
 }
 
 class WindowCloseRequest : public ::testing::Test {
