@@ -168,8 +168,9 @@ class Table {
         generation_(db.pager().pending() ? kUnknownGeneration : db.pager().generation()) {}
 
   static constexpr std::uint64_t kUnknownGeneration = ~std::uint64_t{0};
-  // Takes the definition a change of this table left.
-  void Adopt(TableDefinition changed);
+  // Notes that a change of this table, made to the definition in place, went
+  // through.
+  void Settle();
 
   Database* db_;
   std::string name_;

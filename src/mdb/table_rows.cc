@@ -124,13 +124,44 @@ std::vector<std::byte> BuildRecord(Pager& pager, const TableDefinition& table, c
 }
 
 // Frees the long values a stored row keeps on long-value pages.
-void FreeLongValues(Pager& pager, const TableDefinition& table, const ByteView& row) {
-  std::vector<RawField> fields = SplitRecord(table, pager.format(), row);
+void FreeLongValues(Pager& pager, const TableDefinition& table, const ByteView& row,
+                    const std::vector<RawField>& fields) {
   for (std::size_t c = 0; c < fields.size(); ++c) {
     const ColumnDefinition& column = table.columns[c];
     if (!IsLongValue(column.type) || !fields[c].present) continue;
     FreeLongValue(pager, table, column, ByteView(fields[c].bytes, row.where()));
   }
+}
+
+// Whether the old value of column c matters to a change of the row: its
+// index entries are removed by key, and an autonumber or auto-GUID column
+// keeps its value when given Null.
+std::vector<bool> ColumnsOfOldRowInUse(const TableDefinition& table) {
+  std::vector<bool> used(table.columns.size(), false);
+  for (std::size_t c = 0; c < table.columns.size(); ++c) {
+    const ColumnDefinition& column = table.columns[c];
+    used[c] = IsAutonumber(column) || (column.auto_guid() && column.type == ColumnType::kGuid);
+  }
+  for (const PhysicalIndex& index : table.physical_indexes) {
+    for (const IndexColumn& column : index.columns) {
+      if (column.column < used.size()) used[column.column] = true;
+    }
+  }
+  return used;
+}
+
+// The values of the stored row that a change needs (see above); the other
+// columns read as Null, which spares decoding texts and long values no one
+// looks at.
+Row OldValuesInUse(const TableDefinition& table, Pager& pager, const TextCodec& text,
+                   const ByteView& row, const std::vector<RawField>& fields) {
+  const std::vector<bool> used = ColumnsOfOldRowInUse(table);
+  Row values(fields.size());
+  for (std::size_t c = 0; c < fields.size() && c < used.size(); ++c) {
+    if (used[c])
+      values[c] = DecodeField(table.columns[c], fields[c], row, pager, text, row.where().page);
+  }
+  return values;
 }
 
 // A copy of the live row at `at` (3167 when it is deleted).
@@ -157,10 +188,50 @@ void AddStoredRowToIndexes(Pager& pager, const DatabaseHeader& header, const Tex
   AddRowToIndexes(pager, header, table, stored, at);
 }
 
+// The counters an insert, update or delete changes in the definition it
+// works on in place, put back when the operation fails; the definition is
+// then read again from the file on its next use, to be sure.
+class CountersRestore {
+ public:
+  CountersRestore(TableDefinition& table, std::uint64_t& generation, std::uint64_t unknown)
+      : table_(table),
+        generation_(generation),
+        unknown_(unknown),
+        row_count_(table.row_count),
+        next_autonumber_(table.next_autonumber),
+        definition_pages_(table.pages.size()) {
+    entry_counts_.reserve(table.physical_indexes.size());
+    for (const PhysicalIndex& index : table.physical_indexes)
+      entry_counts_.push_back(index.entry_count);
+  }
+  CountersRestore(const CountersRestore&) = delete;
+  CountersRestore& operator=(const CountersRestore&) = delete;
+  ~CountersRestore() {
+    if (done_) return;
+    table_.row_count = row_count_;
+    table_.next_autonumber = next_autonumber_;
+    if (table_.pages.size() > definition_pages_) table_.pages.resize(definition_pages_);
+    for (std::size_t i = 0; i < entry_counts_.size() && i < table_.physical_indexes.size(); ++i)
+      table_.physical_indexes[i].entry_count = entry_counts_[i];
+    generation_ = unknown_;
+  }
+
+  void Keep() { done_ = true; }
+
+ private:
+  TableDefinition& table_;
+  std::uint64_t& generation_;
+  std::uint64_t unknown_;
+  std::uint32_t row_count_;
+  std::uint32_t next_autonumber_;
+  std::size_t definition_pages_;
+  std::vector<std::uint32_t> entry_counts_;
+  bool done_ = false;
+};
+
 }  // namespace
 
-void Table::Adopt(TableDefinition changed) {
-  definition_ = std::move(changed);
+void Table::Settle() {
   // Inside an operation of the caller's the change is not in the file yet and
   // may still be discarded: read the definition again next time.
   generation_ = db_->pager().pending() ? kUnknownGeneration : db_->pager().generation();
@@ -172,7 +243,8 @@ RowPointer Table::Insert(const Row& row, Row* stored) {
   RequireWritable(pager);
   RequireColumnCount(definition_, row);
   WriteScope scope(pager);
-  TableDefinition table = definition_;
+  TableDefinition& table = definition_;
+  CountersRestore restore(table, generation_, kUnknownGeneration);
   Row values = PrepareValues(table, pager.format(), row, nullptr);
   std::vector<std::byte> bytes = BuildRecord(pager, table, values);
   RowPointer at = PlaceRow(pager, table, bytes, 0);
@@ -180,7 +252,8 @@ RowPointer Table::Insert(const Row& row, Row* stored) {
   ++table.row_count;
   WriteTableCounters(pager, table);
   scope.Commit();
-  Adopt(std::move(table));
+  restore.Keep();
+  Settle();
   if (stored) *stored = std::move(values);
   return at;
 }
@@ -191,19 +264,22 @@ void Table::Update(RowPointer at, const Row& row, Row* stored) {
   RequireWritable(pager);
   RequireColumnCount(definition_, row);
   WriteScope scope(pager);
-  TableDefinition table = definition_;
+  TableDefinition& table = definition_;
+  CountersRestore restore(table, generation_, kUnknownGeneration);
   const std::vector<std::byte> old_bytes = CurrentRow(pager, table, at);
   const ByteView old_view(old_bytes, Where{pager.file_name(), at.page});
-  const Row old = DecodeRecord(table, pager, db_->text(), old_view);
+  const std::vector<RawField> old_fields = SplitRecord(table, pager.format(), old_view);
+  const Row old = OldValuesInUse(table, pager, db_->text(), old_view, old_fields);
   Row values = PrepareValues(table, pager.format(), row, &old);
   RemoveRowFromIndexes(pager, db_->header(), table, old, at);
-  FreeLongValues(pager, table, old_view);
+  FreeLongValues(pager, table, old_view, old_fields);
   std::vector<std::byte> bytes = BuildRecord(pager, table, values);
   RewriteRow(pager, table, at, bytes);
   AddStoredRowToIndexes(pager, db_->header(), db_->text(), table, bytes, at);
   WriteTableCounters(pager, table);
   scope.Commit();
-  Adopt(std::move(table));
+  restore.Keep();
+  Settle();
   if (stored) *stored = std::move(values);
 }
 
@@ -212,17 +288,20 @@ void Table::Delete(RowPointer at) {
   Pager& pager = db_->pager();
   RequireWritable(pager);
   WriteScope scope(pager);
-  TableDefinition table = definition_;
+  TableDefinition& table = definition_;
+  CountersRestore restore(table, generation_, kUnknownGeneration);
   const std::vector<std::byte> old_bytes = CurrentRow(pager, table, at);
   const ByteView old_view(old_bytes, Where{pager.file_name(), at.page});
-  const Row old = DecodeRecord(table, pager, db_->text(), old_view);
+  const std::vector<RawField> old_fields = SplitRecord(table, pager.format(), old_view);
+  const Row old = OldValuesInUse(table, pager, db_->text(), old_view, old_fields);
   RemoveRowFromIndexes(pager, db_->header(), table, old, at);
-  FreeLongValues(pager, table, old_view);
+  FreeLongValues(pager, table, old_view, old_fields);
   RemoveRow(pager, table, at);
   if (table.row_count > 0) --table.row_count;
   WriteTableCounters(pager, table);
   scope.Commit();
-  Adopt(std::move(table));
+  restore.Keep();
+  Settle();
 }
 
 }  // namespace mdb

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
 #include <set>
@@ -52,6 +53,15 @@ void MakeColumnRequired(mdbtest::WritableCopy& copy, const std::string& table_na
 
 void PrintTo(const Refusal& r, std::ostream* os) {
   *os << r.name;
+}
+
+// The counters a row change keeps in the definition: rows, last
+// autonumber, then the entry count of each index.
+std::vector<std::uint32_t> CountersOf(const mdb::TableDefinition& def) {
+  std::vector<std::uint32_t> counters{def.row_count, def.next_autonumber};
+  for (const mdb::PhysicalIndex& index : def.physical_indexes)
+    counters.push_back(index.entry_count);
+  return counters;
 }
 
 mdb::RowPointer FirstRow(mdb::Table& table) {
@@ -213,10 +223,18 @@ TEST_P(RowWriteRefusal, LeavesTheFileByteIdentical) {
   mdb::Table table = db.OpenTable(r.table);
   mdb::Row valid = r.valid(table);
   std::string before;
-  EXPECT_THAT([&] { r.change(table, valid, [&] { before = copy.Bytes(); }); },
-              testsupport::ThrowsFailure(r.number));
+  std::vector<std::uint32_t> counters;
+  EXPECT_THAT(
+      [&] {
+        r.change(table, valid, [&] {
+          before = copy.Bytes();
+          counters = CountersOf(table.definition());
+        });
+      },
+      testsupport::ThrowsFailure(r.number));
   ASSERT_FALSE(before.empty());
   EXPECT_TRUE(copy.Bytes() == before) << "the refused change altered the file";
+  EXPECT_EQ(CountersOf(table.definition()), counters) << "the refused change kept its counters";
   // The table object is still in step with the file.
   const std::size_t rows = table.ReadAll().size();
   if (std::holds_alternative<mdb::Text>(valid[0])) {
@@ -282,6 +300,29 @@ TEST(RowWriteRefusal, ChangesOfADiscardedOuterOperationLeaveNoTrace) {
   const mdb::RowPointer at = table.Insert(mdbtest::NullRow(table));
   EXPECT_EQ(table.ReadRow(at)->at(0),
             mdb::Value{static_cast<std::int32_t>(definition.next_autonumber + 1)});
+}
+
+// A refused insert that had already taken the next autonumber gives it
+// back: the table's counters are as before and the next row takes it.
+TEST(RowWriteRefusal, ARefusedInsertKeepsNoAutonumber) {
+  ORLIX_REQUIRE_DIR(testsupport::AccessDataDir());
+  mdbtest::WritableCopy copy("testV2000.mdb");
+  mdb::Database db = copy.Open();
+  mdb::Table table = db.OpenTable("Table3");
+  const std::vector<std::uint32_t> counters = CountersOf(table.definition());
+  mdb::Row row = mdbtest::NullRow(table);
+  const auto& columns = table.definition().columns;
+  const auto text = std::find_if(columns.begin(), columns.end(), [](const auto& column) {
+    return column.type == mdb::ColumnType::kText;
+  });
+  ASSERT_NE(text, columns.end());
+  row[static_cast<std::size_t>(text - columns.begin())] = mdb::Text{std::string(300, 'x')};
+  EXPECT_THAT([&] { table.Insert(row); }, testsupport::ThrowsFailure(3163));
+  EXPECT_EQ(CountersOf(table.definition()), counters);
+  const mdb::RowPointer at = table.Insert(mdbtest::NullRow(table));
+  EXPECT_EQ(table.ReadRow(at)->at(0),
+            mdb::Value{static_cast<std::int32_t>(table.definition().next_autonumber)});
+  EXPECT_EQ(table.definition().next_autonumber, counters[1] + 1);
 }
 
 }  // namespace

@@ -54,11 +54,7 @@ void PromoteToReference(Pager& pager, std::uint32_t page) {
 }  // namespace
 
 std::optional<std::uint32_t> FindFreePage(Pager& pager) {
-  UsageMap map = ReadUsageMap(pager, kGlobalUsageMap, kGlobalUsageMap.page);
-  for (std::uint32_t page : map.pages) {
-    if (page >= kFirstOrdinaryPage) return page;
-  }
-  return std::nullopt;
+  return FirstPageInUsageMap(pager, kGlobalUsageMap, kGlobalUsageMap.page, kFirstOrdinaryPage);
 }
 
 void MarkPageUsed(Pager& pager, std::uint32_t page) {

@@ -43,7 +43,13 @@ void AddBits(std::span<const std::byte> bitmap, std::uint64_t first_page, std::u
 
 }  // namespace
 
-UsageMap ReadUsageMap(Pager& pager, RowPointer location, std::uint32_t referring_page) {
+namespace {
+
+// Calls visit(bits, first page) for each bitmap of the map at `location`, in
+// page order; every usage-map page it refers to is checked for its kind.
+template <typename Visit>
+UsageMapKind VisitBitmaps(Pager& pager, RowPointer location, std::uint32_t referring_page,
+                          Visit&& visit) {
   const Format& format = pager.format();
   PageRef buffer = pager.Read(location.page, referring_page);
   ByteView page = pager.View(buffer, location.page);
@@ -52,30 +58,63 @@ UsageMap ReadUsageMap(Pager& pager, RowPointer location, std::uint32_t referring
   if (slot.deleted || slot.end - slot.start < 1) page.Fail("the usage map row is missing");
   ByteView row = page.SubView(slot.start, slot.end - slot.start);
 
-  UsageMap map;
-  map.location = location;
   std::uint8_t kind = row.U8(0);
   if (kind == 0) {
-    map.kind = UsageMapKind::kInline;
-    std::uint32_t first = row.U32(1);
-    AddBits(row.Slice(kInlineMapHeader, row.size() - kInlineMapHeader), first, pager.page_count(),
-            map);
-  } else if (kind == 1) {
-    map.kind = UsageMapKind::kReference;
-    const std::uint64_t pages_per_map = PagesPerUsageMapPage(format);
-    for (std::size_t i = 0; 1 + i * 4 + 4 <= row.size(); ++i) {
-      std::uint32_t map_page = row.U32(1 + i * 4);
-      if (map_page == 0) continue;
-      PageRef map_buffer = pager.Read(map_page, location.page);
-      ByteView bitmap = pager.View(map_buffer, map_page);
-      ExpectKind(bitmap, PageKind::kUsageMap, "a usage-map page");
-      AddBits(bitmap.Slice(kMapPageHeader, bitmap.size() - kMapPageHeader), i * pages_per_map,
-              pager.page_count(), map);
-    }
-  } else {
-    page.Fail("usage map of unknown type " + std::to_string(kind));
+    const std::uint64_t first = row.U32(1);
+    visit(row.Slice(kInlineMapHeader, row.size() - kInlineMapHeader), first);
+    return UsageMapKind::kInline;
   }
+  if (kind != 1) page.Fail("usage map of unknown type " + std::to_string(kind));
+  const std::uint64_t pages_per_map = PagesPerUsageMapPage(format);
+  for (std::size_t i = 0; 1 + i * 4 + 4 <= row.size(); ++i) {
+    std::uint32_t map_page = row.U32(1 + i * 4);
+    if (map_page == 0) continue;
+    PageRef map_buffer = pager.Read(map_page, location.page);
+    ByteView bitmap = pager.View(map_buffer, map_page);
+    ExpectKind(bitmap, PageKind::kUsageMap, "a usage-map page");
+    visit(bitmap.Slice(kMapPageHeader, bitmap.size() - kMapPageHeader), i * pages_per_map);
+  }
+  return UsageMapKind::kReference;
+}
+
+// The first set bit of `bitmap` for a page in [from, end), or nullopt.
+std::optional<std::uint32_t> FirstSetBit(std::span<const std::byte> bitmap,
+                                         std::uint64_t first_page, std::uint64_t from,
+                                         std::uint64_t end) {
+  for (std::size_t i = 0; i < bitmap.size(); ++i) {
+    const auto bits = static_cast<std::uint8_t>(bitmap[i]);
+    if (bits == 0) continue;
+    const std::uint64_t base = first_page + i * 8;
+    if (base >= end) break;
+    for (int bit = 0; bit < 8; ++bit) {
+      const std::uint64_t page = base + static_cast<std::uint64_t>(bit);
+      if ((bits & (1u << bit)) != 0 && page >= from && page < end)
+        return static_cast<std::uint32_t>(page);
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+UsageMap ReadUsageMap(Pager& pager, RowPointer location, std::uint32_t referring_page) {
+  UsageMap map;
+  map.location = location;
+  map.kind = VisitBitmaps(pager, location, referring_page,
+                          [&](std::span<const std::byte> bits, std::uint64_t first_page) {
+                            AddBits(bits, first_page, pager.page_count(), map);
+                          });
   return map;
+}
+
+std::optional<std::uint32_t> FirstPageInUsageMap(Pager& pager, RowPointer location,
+                                                 std::uint32_t referring_page, std::uint32_t from) {
+  std::optional<std::uint32_t> found;
+  VisitBitmaps(pager, location, referring_page,
+               [&](std::span<const std::byte> bits, std::uint64_t first_page) {
+                 if (!found) found = FirstSetBit(bits, first_page, from, pager.page_count());
+               });
+  return found;
 }
 
 std::uint32_t PagesPerUsageMapPage(const Format& format) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -32,6 +33,11 @@ struct UsageMap {
 // Reads the map stored at the row location; referring_page names the page
 // that pointed to it (for error messages).
 UsageMap ReadUsageMap(Pager& pager, RowPointer location, std::uint32_t referring_page);
+
+// The lowest page at or after `from` that the map lists within the file, or
+// nullopt; the same checks as ReadUsageMap without listing every page.
+std::optional<std::uint32_t> FirstPageInUsageMap(Pager& pager, RowPointer location,
+                                                 std::uint32_t referring_page, std::uint32_t from);
 
 // Writing (pending in the pager): marks a page in or out of the map stored at
 // `location`. An inline map whose range cannot hold the page is moved to a

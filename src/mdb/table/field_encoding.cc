@@ -21,6 +21,7 @@ template <typename T>
 void PutLittleEndian(std::vector<std::byte>& out, T v) {
   using U = std::make_unsigned_t<T>;
   auto u = static_cast<U>(v);
+  out.reserve(out.size() + sizeof(T));
   for (std::size_t i = 0; i < sizeof(T); ++i) out.push_back(static_cast<std::byte>(u >> (8 * i)));
 }
 
@@ -87,6 +88,7 @@ std::vector<std::byte> EncodeBinary(const ColumnDefinition& column,
 
 std::vector<std::byte> EncodeDecimal(const Decimal& d) {
   std::vector<std::byte> out;
+  out.reserve(1 + d.magnitude.size() * sizeof(std::uint32_t));
   out.push_back(std::byte{static_cast<std::uint8_t>(d.negative ? 0x80 : 0x00)});
   for (std::uint32_t word : d.magnitude) PutLittleEndian(out, word);
   return out;
@@ -118,6 +120,7 @@ std::vector<std::byte> EncodeFixedOrVariable(const ColumnDefinition& column, con
       PutDouble(out, std::get<Date>(value).ole);
       break;
     case ColumnType::kGuid:
+      out.reserve(std::get<Guid>(value).bytes.size());
       for (std::uint8_t b : std::get<Guid>(value).bytes) out.push_back(std::byte{b});
       break;
     case ColumnType::kDecimal:

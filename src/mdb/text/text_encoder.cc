@@ -13,9 +13,40 @@ void PutUnit(std::vector<std::byte>& out, char16_t unit) {
   out.push_back(static_cast<std::byte>(unit >> 8));
 }
 
+bool IsAscii(std::string_view utf8) {
+  return std::all_of(utf8.begin(), utf8.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// ASCII text, the common case, needs no conversion: each byte is one
+// character in Windows-1252 and one UTF-16 unit of the same value.
+std::vector<std::byte> EncodeAscii(const Format& format, std::string_view ascii, bool compress) {
+  std::vector<std::byte> out;
+  if (!format.jet4()) {
+    out.reserve(ascii.size());
+    for (char c : ascii) out.push_back(static_cast<std::byte>(c));
+    return out;
+  }
+  const bool compressible = ascii.find('\0') == std::string_view::npos;
+  if (compress && compressible && ascii.size() > 2) {
+    out.reserve(ascii.size() + 2);
+    out.push_back(std::byte{0xFF});
+    out.push_back(std::byte{0xFE});
+    for (char c : ascii) out.push_back(static_cast<std::byte>(c));
+    return out;
+  }
+  out.reserve(ascii.size() * 2);
+  for (char c : ascii) {
+    out.push_back(static_cast<std::byte>(c));
+    out.push_back(std::byte{0});
+  }
+  return out;
+}
+
 }  // namespace
 
 std::vector<std::byte> EncodeTextValue(const Format& format, std::string_view utf8, bool compress) {
+  if (IsAscii(utf8)) return EncodeAscii(format, utf8, compress);
   std::vector<std::byte> out;
   if (!format.jet4()) {
     std::string bytes = platform::Utf8ToWindows1252(utf8);
@@ -41,6 +72,7 @@ std::vector<std::byte> EncodeTextValue(const Format& format, std::string_view ut
 }
 
 std::size_t StoredTextLength(const Format& format, std::string_view utf8) {
+  if (IsAscii(utf8)) return utf8.size();
   if (!format.jet4()) return platform::Utf8ToWindows1252(utf8).size();
   return platform::Utf8ToUtf16(utf8).size();
 }
