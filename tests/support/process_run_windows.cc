@@ -5,6 +5,8 @@
 
 #include "support/process_run.h"
 
+#include <cstdio>
+
 namespace testsupport {
 namespace {
 
@@ -119,11 +121,24 @@ std::optional<ChildProcess> ChildProcess::Start(const std::filesystem::path& pro
   if (options.environment) environment = EnvironmentBlock(*options.environment);
   if (options.detached) flags |= CREATE_NO_WINDOW;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, flags,
-                      options.environment ? environment.data() : nullptr,
-                      options.working_folder.empty() ? nullptr : options.working_folder.c_str(),
-                      &startup, &process)) {
-    return std::nullopt;
+  // A program file just copied may still be held for a moment (by a virus
+  // scanner on Windows, by the Wine server): such a start is tried again.
+  for (int attempt = 1;; ++attempt) {
+    if (CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, flags,
+                       options.environment ? environment.data() : nullptr,
+                       options.working_folder.empty() ? nullptr : options.working_folder.c_str(),
+                       &startup, &process)) {
+      break;
+    }
+    const DWORD error = GetLastError();
+    const bool held = error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ||
+                      error == ERROR_LOCK_VIOLATION;
+    if (!held || attempt == 5) {
+      std::fprintf(stderr, "cannot start %s: system error %lu\n", program.string().c_str(),
+                   static_cast<unsigned long>(error));
+      return std::nullopt;
+    }
+    Sleep(200);
   }
   const Handle thread_handle(process.hThread);
   auto state = std::make_unique<State>();
