@@ -172,10 +172,13 @@ std::map<std::string, std::set<std::string>> MdbProp(const std::string& image,
   const testsupport::TempFolder folder("orlix-mdb-prop");
   const auto mdb = folder / "image.mdb";
   std::ofstream(mdb, std::ios::binary).write(image.data(), std::streamsize(image.size()));
-  const std::optional<std::string> output = testsupport::RunOnFile("mdb-prop", {}, mdb, {table});
-  EXPECT_TRUE(output) << "mdb-prop was not found";
+  const auto run = testsupport::RunOnFile("mdb-prop", {}, mdb, {table});
+  EXPECT_TRUE(run) << "mdb-prop was not found";
+  if (run) {
+    EXPECT_EQ(run->status, 0) << run->errors;
+  }
   std::map<std::string, std::set<std::string>> blocks;
-  std::istringstream in(output.value_or(""));
+  std::istringstream in(run ? run->output : "");
   std::string line;
   std::string block;
   while (std::getline(in, line)) {

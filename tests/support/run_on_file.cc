@@ -129,15 +129,14 @@ std::optional<FoundProgramRun> RunFromPath(std::string_view name,
   return run;
 }
 
-std::optional<std::string> RunOnFile(std::string_view name, const std::vector<std::string>& before,
-                                     const fs::path& file, const std::vector<std::string>& after) {
+std::optional<FoundProgramRun> RunOnFile(std::string_view name,
+                                         const std::vector<std::string>& before,
+                                         const fs::path& file,
+                                         const std::vector<std::string>& after) {
   std::vector<std::string> arguments = before;
   arguments.push_back(platform::Utf8Of(file.filename()));
   arguments.insert(arguments.end(), after.begin(), after.end());
-  const std::optional<FoundProgramRun> run =
-      RunFromPath(name, arguments, fs::absolute(file).parent_path());
-  if (!run) return std::nullopt;
-  return run->output;
+  return RunFromPath(name, arguments, fs::absolute(file).parent_path());
 }
 
 bool RunningUnderWine() {

@@ -30,13 +30,13 @@ std::optional<FoundProgramRun> RunFromPath(std::string_view name,
                                            const std::vector<std::string>& arguments,
                                            const std::filesystem::path& working_folder);
 
-// The standard output of `name before... FILE after...`, run in FILE's
-// folder with FILE named without its folder, so that a Linux program started
-// from a Windows test gets a name it can open; nullopt when the program is
-// not found.
-std::optional<std::string> RunOnFile(std::string_view name, const std::vector<std::string>& before,
-                                     const std::filesystem::path& file,
-                                     const std::vector<std::string>& after = {});
+// `name before... FILE after...` run in FILE's folder with FILE named
+// without its folder, so that a Linux program started from a Windows test
+// gets a name it can open; nullopt when the program is not found.
+std::optional<FoundProgramRun> RunOnFile(std::string_view name,
+                                         const std::vector<std::string>& before,
+                                         const std::filesystem::path& file,
+                                         const std::vector<std::string>& after = {});
 
 // True in a Windows build running under Wine, where the Linux programs are
 // at hand (and expected) as on Linux.

@@ -84,12 +84,14 @@ inline bool MdbExportAvailable() {
 }
 
 inline std::string RunMdbExport(const std::filesystem::path& file, const std::string& table) {
-  const std::optional<std::string> csv = testsupport::RunOnFile(
+  const auto run = testsupport::RunOnFile(
       "mdb-export",
       {"-D", "%Y-%m-%d %H:%M:%S", "-T", "%Y-%m-%d %H:%M:%S", "-b", "hex", "-0", kNullMark}, file,
       {table});
-  EXPECT_TRUE(csv) << "mdb-export was not found";
-  return csv.value_or("");
+  EXPECT_TRUE(run) << "mdb-export was not found";
+  if (!run) return "";
+  EXPECT_EQ(run->status, 0) << run->errors;
+  return run->output;
 }
 
 inline std::string Hex(const std::vector<std::byte>& bytes) {

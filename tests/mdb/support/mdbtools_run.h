@@ -29,7 +29,9 @@ inline std::optional<std::string> RunMdbTool(const std::string& command, const s
       .write(image.data(), static_cast<std::streamsize>(image.size()));
   const std::string program = words.front();
   words.erase(words.begin());
-  return testsupport::RunOnFile(program, words, path);
+  const auto run = testsupport::RunOnFile(program, words, path);
+  if (!run) return std::nullopt;
+  return run->output;
 }
 
 }  // namespace mdbtest
