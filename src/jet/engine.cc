@@ -17,13 +17,19 @@ struct Engine::CachedFile {
 Engine::Engine(platform::Env& env) : env_(env) {}
 Engine::~Engine() = default;
 
+// A file kept from before with the same stamp is the same ordinary file:
+// only a new or changed one is asked again whether it is one.
 Database Engine::OpenDatabase(std::string_view path) {
   std::optional<platform::FileStamp> stamp =
       AsDao(dao_source::kEngine, [&] { return env_.Stat(path); });
-  if (!stamp || !AsDao(dao_source::kEngine, [&] { return env_.IsOrdinaryFile(path); })) {
+  auto found = stamp ? files_.find(path) : files_.end();
+  const bool known = found != files_.end() && found->second->state->stamp() == *stamp;
+  if (!stamp ||
+      (!known && !AsDao(dao_source::kEngine, [&] { return env_.IsOrdinaryFile(path); }))) {
     ThrowDao(platform::err::kCouldNotFindFile, dao_source::kEngine,
              "Could not find the database file '" + std::string(path) + "'.");
   }
+  if (known) return Database(std::make_shared<Connection>(found->second->state));
   std::shared_ptr<CachedFile>& cached = files_[std::string(path)];
   if (!cached || cached->state->stamp() != *stamp) {
     auto state = std::make_shared<FileState>(env_, std::string(path), *stamp);

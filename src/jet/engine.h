@@ -4,6 +4,7 @@
 // catalog while the file's size, time and identity are unchanged, so that
 // opening the same database again is cheap.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -52,7 +53,7 @@ class Engine {
   struct CachedFile;
   void RequireTransaction(std::string_view what) const;
   platform::Env& env_;
-  std::map<std::string, std::shared_ptr<CachedFile>> files_;
+  std::map<std::string, std::shared_ptr<CachedFile>, std::less<>> files_;
   int depth_ = 0;
 };
 

@@ -78,6 +78,7 @@ TableSnapshot& FileState::Snapshot(CachedTable& table) {
   if (!table.snapshot) {
     table.snapshot =
         AsDao(dao_source::kDatabase, [&] { return std::make_unique<TableSnapshot>(table.table); });
+    table.snapshot->SetSerial(++snapshots_made_);
   }
   return *table.snapshot;
 }
@@ -115,6 +116,7 @@ void FileState::KeepRowsFromEmpty(CachedTable& table) {
   if (table.snapshot || table.table.definition().row_count != 0) return;
   try {
     table.snapshot = std::make_unique<TableSnapshot>(table.table);
+    table.snapshot->SetSerial(++snapshots_made_);
   } catch (const platform::Failure&) {
   }
 }
@@ -153,13 +155,13 @@ mdb::RowPointer FileState::Insert(CachedTable& table, const mdb::Row& row,
 }
 
 void FileState::Update(CachedTable& table, mdb::RowPointer at, const mdb::Row& row,
-                       std::string_view source) {
+                       std::span<const std::size_t> changed, std::string_view source) {
   db();
   RequireWritable(source);
   mdb::Row stored;
-  AsDao(source, [&] { table.table.Update(at, row, &stored); });
+  AsDao(source, [&] { table.table.UpdateColumns(at, row, changed, &stored); });
   AfterRowChange();
-  KeepInSnapshot(table, at, std::move(stored));
+  if (table.snapshot) table.snapshot->StoreChanged(at, stored, changed);
 }
 
 void FileState::CreateTable(const mdb::TableDesign& design, std::string_view source) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -42,7 +43,9 @@ class FileState {
   // Row changes; each returns when the row is in the file and in the
   // snapshot. Failures keep the engine's number with the given source.
   mdb::RowPointer Insert(CachedTable& table, const mdb::Row& row, std::string_view source);
-  void Update(CachedTable& table, mdb::RowPointer at, const mdb::Row& row, std::string_view source);
+  // Update: only the columns listed in `changed` differ from the stored row.
+  void Update(CachedTable& table, mdb::RowPointer at, const mdb::Row& row,
+              std::span<const std::size_t> changed, std::string_view source);
 
   // Changes of the schema.
   void CreateTable(const mdb::TableDesign& design, std::string_view source);
@@ -73,6 +76,7 @@ class FileState {
   platform::File* handle_;  // the open file, owned by db_'s pager
   mdb::Database db_;
   std::uint64_t generation_ = 0;                                // the pager's, as of our last look
+  std::uint64_t snapshots_made_ = 0;                            // serials of the table snapshots
   std::map<std::string, std::shared_ptr<CachedTable>> tables_;  // by folded name
   // The same tables by the spellings they were asked for with.
   std::map<std::string, std::shared_ptr<CachedTable>, std::less<>> by_spelling_;

@@ -1,7 +1,6 @@
 #include "jet/query_plans.h"
 
-#include <charconv>
-#include <iterator>
+#include <cstring>
 #include <variant>
 
 #include "jet/cached_table.h"
@@ -14,32 +13,6 @@ namespace {
 // Programs run a handful of statement shapes; this bounds the memory of one
 // that builds ever new ones.
 constexpr std::size_t kMaxEntries = 64;
-
-bool IsLiteralToken(const sql::Token& token) {
-  return token.kind == sql::TokenKind::kString || token.kind == sql::TokenKind::kNumber;
-}
-
-// The statement with the values of its literals left out: every token's kind,
-// and the text of every other token exactly as written (into `shape`, whose
-// storage is reused from statement to statement).
-void ShapeOf(const std::vector<sql::Token>& tokens, std::string& shape) {
-  shape.clear();
-  for (const sql::Token& token : tokens) {
-    // Kind, bracket mark, and for a token that is no literal its length and
-    // a colon, then its text.
-    char head[32];
-    head[0] = static_cast<char>('0' + static_cast<int>(token.kind));
-    head[1] = token.bracketed ? 'b' : '-';
-    if (IsLiteralToken(token)) {
-      shape.append(head, 2);
-      continue;
-    }
-    auto [end, error] = std::to_chars(head + 2, std::end(head) - 1, token.text.size());
-    *end++ = ':';
-    shape.append(head, end);
-    shape += token.text;
-  }
-}
 
 // Literal nodes that stand for a text or number token (TRUE, FALSE and NULL
 // are words of the shape), in the order of the text: the parser builds every
@@ -83,35 +56,61 @@ bool SameColumns(const std::vector<std::pair<std::string, mdb::ColumnType>>& kep
 
 }  // namespace
 
-QueryPlans::Planned QueryPlans::Plan(std::string_view sql, const TableOf& table_of) {
-  sql::TokenizeInto(sql, tokens_);
-  const std::vector<sql::Token>& tokens = tokens_;
-  ShapeOf(tokens, shape_);
-  auto found = entries_.find(shape_);
-  if (found != entries_.end() && found->second.reusable) {
-    Entry& entry = found->second;
-    std::shared_ptr<CachedTable> table = table_of(entry.query.statement.table);
-    if (entry.table.lock() == table &&
-        SameColumns(entry.columns, table->table.definition().columns)) {
-      std::size_t slot = 0;
-      for (std::size_t i = 0; i < tokens.size(); ++i) {
-        const sql::Token& token = tokens[i];
-        if (!IsLiteralToken(token)) continue;
-        if (token.kind == sql::TokenKind::kString) {
-          Value& literal = entry.slots[slot++]->literal;
-          if (auto* text = std::get_if<mdb::Text>(&literal)) {
-            text->utf8.assign(token.text);  // keeps the text's storage
-          } else {
-            literal = mdb::Text{token.text};
-          }
-        } else {
-          // In a statement that parsed, a minus before a number is its sign.
-          const bool negative = i > 0 && tokens[i - 1].IsSymbol("-");
-          entry.slots[slot++]->literal = sql::NumberLiteral(token.text, negative);
-        }
+// Puts the values of the statement's literals into the kept plan's literal
+// nodes, keeping the storage of their texts.
+void QueryPlans::FillSlots(std::string_view sql, Entry& entry) {
+  for (std::size_t i = 0; i < literals_.size(); ++i) {
+    const sql::LiteralSpan& span = literals_[i];
+    Value& literal = entry.slots[i]->literal;
+    if (span.kind == sql::TokenKind::kString) {
+      if (!std::holds_alternative<mdb::Text>(literal)) literal = mdb::Text{};
+      sql::AssignLiteralText(sql, span, std::get<mdb::Text>(literal).utf8);
+    } else {
+      sql::AssignLiteralText(sql, span, number_text_);
+      // In a statement that parsed, a minus before a number is its sign.
+      literal = sql::NumberLiteral(number_text_, span.after_minus);
+    }
+  }
+  sql::CollectRequiredTerms(entry.query);
+}
+
+// Programs send one statement after another that differ only from a literal
+// on: the walk for the shape starts again at the last literal of the
+// previous statement whose text up to its first character is the same.
+bool QueryPlans::Shape(std::string_view sql) {
+  const bool previous_shaped = shaped_;
+  std::size_t from = literals_.size();
+  if (previous_shaped) {
+    for (std::size_t k = 0; k < literals_.size(); ++k) {
+      const std::size_t through = literals_[k].token_offset + 1;
+      if (through > sql.size() || through > last_sql_.size() ||
+          std::memcmp(sql.data(), last_sql_.data(), through) != 0) {
+        break;
       }
-      sql::CollectRequiredTerms(entry.query);
-      return {std::move(table), &entry.query, entry.fields};
+      from = k;
+    }
+  }
+  last_sql_.assign(sql);
+  if (previous_shaped && from < literals_.size()) {
+    shaped_ = sql::ShapeWithoutLiteralsFrom(sql, from, shape_, literals_);
+  } else {
+    shaped_ = sql::ShapeWithoutLiterals(sql, shape_, literals_);
+  }
+  return shaped_;
+}
+
+QueryPlans::Planned QueryPlans::Plan(std::string_view sql, const TableOf& table_of) {
+  const bool shaped = Shape(sql);
+  if (shaped) {
+    auto found = entries_.find(shape_);
+    if (found != entries_.end() && found->second.reusable) {
+      Entry& entry = found->second;
+      std::shared_ptr<CachedTable> table = table_of(entry.query.statement.table);
+      if (entry.table.lock() == table &&
+          SameColumns(entry.columns, table->table.definition().columns)) {
+        FillSlots(sql, entry);
+        return {std::move(table), &entry.query, entry.fields};
+      }
     }
   }
 
@@ -123,12 +122,15 @@ QueryPlans::Planned QueryPlans::Plan(std::string_view sql, const TableOf& table_
   entry.columns = ColumnsOf(*table);
   entry.fields = FieldsOf(entry.query);
   if (entry.query.statement.where) CollectSlots(*entry.query.statement.where, entry.slots);
-  std::size_t literals = 0;
-  for (const sql::Token& token : tokens) literals += IsLiteralToken(token) ? 1 : 0;
-  entry.reusable = entry.slots.size() == literals;
-  if (entries_.size() >= kMaxEntries) entries_.clear();
-  Entry& kept = entries_.insert_or_assign(shape_, std::move(entry)).first->second;
-  return {std::move(table), &kept.query, kept.fields};
+  entry.reusable = shaped && entry.slots.size() == literals_.size();
+  Entry* kept = &unshaped_;
+  if (shaped) {
+    if (entries_.size() >= kMaxEntries) entries_.clear();
+    kept = &entries_.insert_or_assign(shape_, std::move(entry)).first->second;
+  } else {
+    unshaped_ = std::move(entry);
+  }
+  return {std::move(table), &kept->query, kept->fields};
 }
 
 }  // namespace jet

@@ -2,7 +2,8 @@
 // Bound SELECT statements kept for reuse. Statements that differ only in the
 // values of their text and number literals parse and bind alike (the parser
 // and the binder look at a literal's kind, never at its value), so the plan
-// of the first one serves the next ones with their literals put in. A plan
+// of the first one serves the next ones with their literals put in; finding
+// it takes one pass over the text, without tokenizing. A plan
 // is reused only for the same table object of the file state with the same
 // columns; anything else is parsed and bound afresh.
 
@@ -47,10 +48,19 @@ class QueryPlans {
     bool reusable = false;
   };
 
-  std::unordered_map<std::string, Entry> entries_;  // by shape
+  // The shape and literals of the statement into shape_ and literals_;
+  // false when it has none (see ShapeWithoutLiterals).
+  bool Shape(std::string_view sql);
+  void FillSlots(std::string_view sql, Entry& entry);
+
+  std::unordered_map<std::string, Entry> entries_;  // by shape (see ShapeWithoutLiterals)
+  Entry unshaped_;                                  // the plan of a statement that has no shape
   // Working storage of Plan, kept so that planning allocates little.
-  std::vector<sql::Token> tokens_;
   std::string shape_;
+  std::vector<sql::LiteralSpan> literals_;
+  std::string last_sql_;  // the statement shape_ and literals_ are of
+  bool shaped_ = false;
+  std::string number_text_;
 };
 
 }  // namespace jet

@@ -97,11 +97,19 @@ std::int16_t RecordsetState::FieldType(std::int16_t position) {
   return DaoTypeOf(Column(position).type);
 }
 
+// The row found last is kept while the position and the snapshot stay (a
+// snapshot's rows move only when rows are stored or removed).
 const PackedRow& RecordsetState::CurrentRow() {
   if (position_ >= Rows().size()) ThrowNoCurrentRecord();
   CachedTable& table = Table();
-  const PackedRow* row = File().Snapshot(table).Find(rows_[position_]);
+  const TableSnapshot& snapshot = File().Snapshot(table);
+  if (found_.row != nullptr && found_.position == position_ && found_.serial == snapshot.serial() &&
+      found_.changes == snapshot.changes()) {
+    return *found_.row;
+  }
+  const PackedRow* row = snapshot.Find(rows_[position_]);
   if (!row) ThrowDao(platform::err::kRecordDeleted, kSource, "The current record was deleted.");
+  found_ = {row, position_, snapshot.serial(), snapshot.changes()};
   return *row;
 }
 
@@ -170,6 +178,9 @@ void RecordsetState::Edit() {
   File().RequireWritable(kSource);
   CurrentRow().UnpackInto(buffer_);
   written_.assign(buffer_.size(), false);
+  const TableSnapshot& snapshot = File().Snapshot(Table());
+  edit_snapshot_ = snapshot.serial();
+  edit_changes_ = snapshot.changes();
   mode_ = Mode::kEdit;
 }
 
@@ -203,7 +214,16 @@ void RecordsetState::Update() {
     if (rows_listed_) rows_.push_back(at);
     if (at_end) position_ = rows_.size();
   } else {
-    File().Update(table, rows_[position_], buffer_, kSource);
+    // A row changed by another recordset since Edit is written whole, as
+    // this one holds it.
+    const TableSnapshot& snapshot = File().Snapshot(table);
+    const bool unchanged =
+        snapshot.serial() == edit_snapshot_ && snapshot.changes() == edit_changes_;
+    std::vector<std::size_t> changed;
+    for (std::size_t i = 0; i < written_.size(); ++i) {
+      if (written_[i] || !unchanged) changed.push_back(i);
+    }
+    File().Update(table, rows_[position_], buffer_, changed, kSource);
   }
   mode_ = Mode::kNone;
 }

@@ -69,7 +69,19 @@ class RecordsetState {
   Mode mode_ = Mode::kNone;
   mdb::Row buffer_;
   std::vector<bool> written_;
+  // The serial and changes() of the snapshot the edited row came from: while
+  // they hold, the fields not written are those of the stored row.
+  std::uint64_t edit_snapshot_ = 0;
+  std::uint64_t edit_changes_ = 0;
   bool closed_ = false;
+  // The row CurrentRow found last, and where and when it was found.
+  struct FoundRow {
+    const PackedRow* row = nullptr;
+    std::size_t position = 0;
+    std::uint64_t serial = 0;
+    std::uint64_t changes = 0;
+  };
+  FoundRow found_;
 };
 
 }  // namespace jet

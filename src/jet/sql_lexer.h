@@ -34,6 +34,36 @@ std::vector<Token> Tokenize(std::string_view sql);
 // nothing.
 void TokenizeInto(std::string_view sql, std::vector<Token>& tokens);
 
+// A text or number literal of a statement, as ShapeWithoutLiterals finds it.
+struct LiteralSpan {
+  TokenKind kind = TokenKind::kString;  // kString or kNumber
+  std::size_t offset = 0;               // the value's characters (a text's
+  std::size_t length = 0;               // without its quotes)
+  char quote = 0;                       // a text's quote, doubled inside it
+  bool doubled_quotes = false;          // for one
+  bool after_minus = false;             // the token before is the symbol "-"
+  std::size_t token_offset = 0;         // where its token starts in the text
+  std::size_t shape_offset = 0;         // where its mark is in the shape
+};
+
+// The statement with the value of every text and number literal left out,
+// each replaced by a mark of its kind (into `shape`), and where those values
+// are (into `literals`), both reusing their storage. Two statements of one
+// shape tokenize alike but for the values of their literals. False for a
+// statement with a literal or bracket left open or with a byte a mark could
+// be taken for.
+bool ShapeWithoutLiterals(std::string_view sql, std::string& shape,
+                          std::vector<LiteralSpan>& literals);
+
+// The same for a text that equals the one `shape` and `literals` were made
+// of up to and including the first character of literal `from`: the shape
+// and the literals before it are kept, and the walk goes on from there.
+bool ShapeWithoutLiteralsFrom(std::string_view sql, std::size_t from, std::string& shape,
+                              std::vector<LiteralSpan>& literals);
+
+// The value of a literal of `sql` as its token's text (into `out`).
+void AssignLiteralText(std::string_view sql, const LiteralSpan& literal, std::string& out);
+
 // The first token of the text, as Tokenize gives it (kEnd for a blank text).
 Token FirstToken(std::string_view sql);
 

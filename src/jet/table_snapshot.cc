@@ -93,13 +93,32 @@ std::vector<mdb::RowPointer> TableSnapshot::Matching(const std::vector<sql::Equa
   return bucket->second;
 }
 
-// A changed row whose key columns keep their values stays in its buckets.
 void TableSnapshot::Store(mdb::RowPointer at, const mdb::Row& row) {
+  Store(at, row, std::nullopt);
+}
+
+void TableSnapshot::StoreChanged(mdb::RowPointer at, const mdb::Row& row,
+                                 std::span<const std::size_t> changed) {
+  Store(at, row, changed);
+}
+
+// A changed row whose key columns keep their values stays in its buckets; a
+// lookup on none of the changed columns is not looked at.
+void TableSnapshot::Store(mdb::RowPointer at, const mdb::Row& row,
+                          std::optional<std::span<const std::size_t>> changed) {
+  ++changes_;
   auto it = rows_.find(at);
   const PackedRow* old = it == rows_.end() ? nullptr : &it->second;
   std::string old_key;
   std::string new_key;
+  const auto untouched = [&](const std::vector<std::size_t>& columns) {
+    return old != nullptr && changed &&
+           std::none_of(changed->begin(), changed->end(), [&](std::size_t c) {
+             return std::binary_search(columns.begin(), columns.end(), c);
+           });
+  };
   for (auto& [columns, lookup] : lookups_) {
+    if (untouched(columns)) continue;
     const bool had = old != nullptr && KeyOf(columns, *old, old_key);
     const bool has = KeyOf(columns, row, new_key);
     if (had && has && old_key == new_key) continue;
@@ -114,6 +133,7 @@ void TableSnapshot::Store(mdb::RowPointer at, const mdb::Row& row) {
 }
 
 void TableSnapshot::Remove(mdb::RowPointer at) {
+  ++changes_;
   auto it = rows_.find(at);
   if (it == rows_.end()) return;
   std::string key;

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -27,6 +29,12 @@ class TableSnapshot {
 
   const std::map<mdb::RowPointer, PackedRow>& rows() const { return rows_; }
   const PackedRow* Find(mdb::RowPointer at) const;
+  // Which snapshot of its file state this is (given by the file state), and
+  // a count that rises with every row stored or removed through it: while
+  // both stay, every row is as it was.
+  void SetSerial(std::uint64_t serial) { serial_ = serial; }
+  std::uint64_t serial() const { return serial_; }
+  std::uint64_t changes() const { return changes_; }
 
   // Addresses, in stored order, of the rows whose columns equal every
   // term's value (terms on one column after the first are not used here).
@@ -35,6 +43,9 @@ class TableSnapshot {
   // Keeps the snapshot equal to the table after a row was stored at `at`
   // (added or replaced), or removed.
   void Store(mdb::RowPointer at, const mdb::Row& row);
+  // The same for a stored row of which only the `changed` columns differ
+  // from the row kept.
+  void StoreChanged(mdb::RowPointer at, const mdb::Row& row, std::span<const std::size_t> changed);
   void Remove(mdb::RowPointer at);
 
  private:
@@ -50,8 +61,12 @@ class TableSnapshot {
   static void Drop(Lookup& lookup, const std::string& key, mdb::RowPointer at);
   static void Add(Lookup& lookup, const std::string& key, mdb::RowPointer at);
   Lookup& LookupFor(const std::vector<std::size_t>& columns);
+  void Store(mdb::RowPointer at, const mdb::Row& row,
+             std::optional<std::span<const std::size_t>> changed);
 
   std::map<mdb::RowPointer, PackedRow> rows_;
+  std::uint64_t serial_ = 0;
+  std::uint64_t changes_ = 0;
   std::map<std::vector<std::size_t>, Lookup> lookups_;
 };
 

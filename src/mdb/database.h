@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -153,6 +154,12 @@ class Table {
   // Replaces the row at `at`; the address stays valid (a row that no longer
   // fits its page moves and leaves a pointer behind, as Jet does).
   void Update(RowPointer at, const Row& row, Row* stored = nullptr);
+  // Update where only the columns listed in `changed` may differ from the
+  // stored row: fixed-length values outside every index and autonumber are
+  // written over their bytes in place (the same bytes Update writes);
+  // anything else goes through Update.
+  void UpdateColumns(RowPointer at, const Row& row, std::span<const std::size_t> changed,
+                     Row* stored = nullptr);
   // Deletes the row at `at`.
   void Delete(RowPointer at);
 

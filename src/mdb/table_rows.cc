@@ -11,6 +11,7 @@
 #include "mdb/database.h"
 #include "mdb/pager/write_scope.h"
 #include "mdb/table/field_encoding.h"
+#include "mdb/table/fixed_field_patch.h"
 #include "mdb/table/long_value.h"
 #include "mdb/table/long_value_writer.h"
 #include "mdb/table/record.h"
@@ -279,6 +280,34 @@ void Table::Update(RowPointer at, const Row& row, Row* stored) {
   WriteTableCounters(pager, table);
   scope.Commit();
   restore.Keep();
+  Settle();
+  if (stored) *stored = std::move(values);
+}
+
+void Table::UpdateColumns(RowPointer at, const Row& row, std::span<const std::size_t> changed,
+                          Row* stored) {
+  Refresh();
+  Pager& pager = db_->pager();
+  RequireWritable(pager);
+  RequireColumnCount(definition_, row);
+  const Format& format = pager.format();
+  std::vector<FieldPatch> patches;
+  patches.reserve(changed.size());
+  Row values;
+  if (stored) values = row;
+  for (std::size_t c : changed) {
+    if (c >= row.size()) return Update(at, row, stored);
+    Value value = CoerceToColumn(definition_.columns[c], format, row[c]);
+    patches.push_back({c, EncodeField(definition_.columns[c], format, value)});
+    if (stored) values[c] = std::move(value);
+  }
+  if (!PatchableColumns(definition_, patches)) return Update(at, row, stored);
+  {
+    WriteScope scope(pager);
+    // Nothing is changed when the row cannot take the patch in place.
+    if (!PatchFixedFields(pager, definition_, at, patches)) return Update(at, row, stored);
+    scope.Commit();
+  }
   Settle();
   if (stored) *stored = std::move(values);
 }

@@ -28,10 +28,18 @@ std::size_t FindUpperCased(std::string_view text, std::string_view search) {
   if (!IsAscii(text) || !IsAscii(search)) {
     return platform::UpperCase(text).find(platform::UpperCase(search));
   }
-  for (std::size_t at = 0; at + search.size() <= text.size(); ++at) {
-    std::size_t i = 0;
+  if (search.empty()) return 0;
+  // Candidates are found by their first letter in either case.
+  const char upper = AsciiUpperCase(search[0]);
+  const char lower = upper >= 'A' && upper <= 'Z' ? static_cast<char>(upper + 0x20) : upper;
+  std::size_t from = 0;
+  while (from + search.size() <= text.size()) {
+    const std::size_t at = std::min(text.find(upper, from), text.find(lower, from));
+    if (at == std::string_view::npos || at + search.size() > text.size()) break;
+    std::size_t i = 1;
     while (i < search.size() && AsciiUpperCase(text[at + i]) == AsciiUpperCase(search[i])) ++i;
     if (i == search.size()) return at;
+    from = at + 1;
   }
   return std::string_view::npos;
 }

@@ -82,6 +82,19 @@ TEST_F(QueryPlanReuseTest, SameShapeWithOtherLiteralsAnswersAsFresh) {
       "SELECT P.ID FROM P WHERE P.t = \"a",
       "SELECT P.ID FROM P WHERE P.t = \"b\"",
       "SELECT P.ID FROM P WHERE [P].t = \"b\"",
+      // Each the one before with text changed from a literal on: the walk
+      // for the shape starts again there, and must end as a whole walk does.
+      "SELECT P.ID FROM P WHERE P.n = 5 AND P.t = \"a\"",
+      "SELECT P.ID FROM P WHERE P.n = 5 AND P.t = \"a\"\"b\"",
+      "SELECT P.ID FROM P WHERE P.n = 5 AND P.t = 'a'",
+      "SELECT P.ID FROM P WHERE P.n = 5e0 AND P.t = 'a'",
+      "SELECT P.ID FROM P WHERE P.n = 5 AND P.t = \"a",
+      "SELECT P.ID FROM P WHERE P.n = 5 AND P.t = \"a\" OR P.n = -5",
+      "SELECT P.ID FROM P WHERE P.n = 5 AND P.t = \"a\" OR P.n = -5 ",
+      "SELECT P.ID FROM P WHERE P.n = 5 AND P.t = \"a\" OR P.n = 5",
+      "SELECT P.ID FROM P WHERE P.n = 5 AND P.t = \"\x01\"",
+      "SELECT P.ID FROM P WHERE P.n = 5 AND P.t = \"a\"\x01",
+      "SELECT P.ID FROM P WHERE P.n = 5 AND P.t = \"a\"",
   };
   jet::Database database = engine.OpenDatabase(jettest::SmallDb::kPath);
   for (int pass = 0; pass < 2; ++pass) {

@@ -168,6 +168,41 @@ TEST_P(RecordsetTest, EditWritesTheRowAndKeepsTheOthers) {
   EXPECT_EQ(db.Stored("Items"), expected);
 }
 
+// An edit stores the row as its recordset holds it, also when another
+// recordset changed that row after the Edit: the fields not set go back to
+// what they were at the Edit, whether the set ones could be written in place
+// (Amount, Flag) or not (Note).
+TEST_P(RecordsetTest, EditOverAnotherRecordsetsChangeStoresTheWholeRow) {
+  for (const char* field : {"Amount", "Note"}) {
+    jet::Database database = Open();
+    jet::Recordset first = database.OpenRecordset("Items");
+    jet::Recordset second = database.OpenRecordset("Items");
+    first.MoveFirst();
+    second.MoveFirst();
+    first.Edit();
+    second.Edit();
+    second.Fields("Name").SetValue(Text("second"));
+    second.Fields("Flag").SetValue(false);
+    second.Update();
+    first.Fields(field).SetValue(std::string_view(field) == "Amount" ? mdb::Value{4.0}
+                                                                     : mdb::Value{Text("first")});
+    first.Update();
+    std::vector<mdb::Row> expected = ItemsRows();
+    if (std::string_view(field) == "Amount") {
+      expected[0][3] = 4.0;
+    } else {
+      expected[0][2] = Text("first");
+    }
+    EXPECT_EQ(db.Stored("Items"), expected) << field;
+    EXPECT_EQ(first.Fields("Name").GetValue(), Text("c")) << field;
+    // Put the table back for the next field.
+    first.Edit();
+    first.Fields("Amount").SetValue(1.5);
+    first.Fields("Note").SetValue(Text("n"));
+    first.Update();
+  }
+}
+
 TEST_P(RecordsetTest, RefusedValuesAndUpdatesLeaveTheTable) {
   jet::Database database = Open();
   jet::Recordset rs = database.OpenRecordset("Items");

@@ -44,6 +44,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReplaceCase{"Speed", "", "M1", "M1Speed"},
         ReplaceCase{"###mach", "###machine", "M1", "###mach"},
         ReplaceCase{"[###machine]", "[###MACHINE]", "M1", "M1"},
+        // A search text starting with a letter, found in either case after a
+        // false start.
+        ReplaceCase{"sSpEeD_speed", "speed", "v", "sv_speed"},
         // Letters beyond ASCII keep their place and case.
         ReplaceCase{"D\xC3\xBCse ###MACHINE \xC3\xA9t\xC3\xA9", "###machine", "Linie",
                     "D\xC3\xBCse Linie \xC3\xA9t\xC3\xA9"},

@@ -52,12 +52,31 @@ PageBuffer& Pager::Pending(std::uint32_t page, bool zero_filled) {
     return *changed->second;
   }
   std::shared_ptr<PageBuffer> copy;
+  if (!spare_.empty()) {
+    copy = std::move(spare_.back());
+    spare_.pop_back();
+  }
   if (zero_filled) {
-    copy = std::make_shared<PageBuffer>(format_->page_size);
+    if (copy) {
+      copy->assign(format_->page_size, std::byte{0});
+    } else {
+      copy = std::make_shared<PageBuffer>(format_->page_size);
+    }
   } else {
-    copy = std::make_shared<PageBuffer>(*Read(page, page));
+    const PageRef original = Read(page, page);
+    if (copy) {
+      copy->assign(original->begin(), original->end());
+    } else {
+      copy = std::make_shared<PageBuffer>(*original);
+    }
   }
   return *pending_.emplace(page, std::move(copy)).first->second;
+}
+
+void Pager::Recycle(std::shared_ptr<PageBuffer>&& buffer) {
+  if (buffer && buffer.use_count() == 1 && spare_.size() < kMaxSpare) {
+    spare_.push_back(std::move(buffer));
+  }
 }
 
 PageBuffer& Pager::Modify(std::uint32_t page) {
@@ -113,7 +132,8 @@ void Pager::SettleInTransaction() {
     auto& slot = settled_[page];
     // The outermost transaction rolls back by forgetting everything settled.
     if (nested) innermost.before.try_emplace(page, slot);
-    slot = std::move(bytes);
+    std::swap(slot, bytes);
+    Recycle(std::move(bytes));  // the page's copy from before, when no one holds it
   }
   pending_.clear();
   settled_page_count_ = page_count_;

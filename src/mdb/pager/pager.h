@@ -118,6 +118,10 @@ class Pager {
 
   // A pending page, created from the file's content or zero-filled.
   PageBuffer& Pending(std::uint32_t page, bool zero_filled);
+  // Keeps a page copy that nothing refers to any more for the next Pending,
+  // so that changing rows in a transaction does not allocate page after page.
+  void Recycle(std::shared_ptr<PageBuffer>&& buffer);
+  static constexpr std::size_t kMaxSpare = 8;
   using PageMap = std::map<std::uint32_t, std::shared_ptr<PageBuffer>>;
   // Settles the pending pages into the transaction.
   void SettleInTransaction();
@@ -162,6 +166,7 @@ class Pager {
   // Pages settled by commits inside the open transactions, not yet in the file.
   PageMap settled_;
   std::vector<Savepoint> savepoints_;
+  std::vector<std::shared_ptr<PageBuffer>> spare_;  // see Recycle
   // WriteScopes open on this pager: only the outermost commits or discards.
   friend class WriteScope;
   int open_scopes_ = 0;

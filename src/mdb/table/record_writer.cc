@@ -17,26 +17,11 @@ bool IsVariable(const ColumnDefinition& column) {
   return column.type != ColumnType::kBoolean && !column.fixed();
 }
 
-std::size_t StoredColumnCount(const TableDefinition& table) {
-  std::size_t count = table.max_columns;
-  for (const ColumnDefinition& c : table.columns)
-    count = std::max<std::size_t>(count, c.number + 1u);
-  return count;
-}
-
 std::size_t VarEntryCount(const TableDefinition& table) {
   std::size_t count = 0;
   for (const ColumnDefinition& c : table.columns)
     if (IsVariable(c)) count = std::max<std::size_t>(count, c.var_index + 1u);
   return count;
-}
-
-std::size_t FixedAreaSize(const TableDefinition& table) {
-  std::size_t size = 0;
-  for (const ColumnDefinition& c : table.columns)
-    if (c.type != ColumnType::kBoolean && c.fixed())
-      size = std::max(size, c.fixed_offset + FixedFieldSize(c));
-  return size;
 }
 
 std::vector<std::byte> NullMask(const TableDefinition& table, std::span<const EncodedField> fields,
@@ -104,6 +89,21 @@ void RequireRowFits(const Format& format, std::size_t size) {
 std::size_t MaxRowSize(const Format& format) {
   // A page holding a single row: its header and one row-table entry aside.
   return format.page_size - format.data_row_table - 2;
+}
+
+std::size_t StoredColumnCount(const TableDefinition& table) {
+  std::size_t count = table.max_columns;
+  for (const ColumnDefinition& c : table.columns)
+    count = std::max<std::size_t>(count, c.number + 1u);
+  return count;
+}
+
+std::size_t FixedAreaSize(const TableDefinition& table) {
+  std::size_t size = 0;
+  for (const ColumnDefinition& c : table.columns)
+    if (c.type != ColumnType::kBoolean && c.fixed())
+      size = std::max(size, c.fixed_offset + FixedFieldSize(c));
+  return size;
 }
 
 std::vector<std::byte> EncodeRecord(const TableDefinition& table, const Format& format,

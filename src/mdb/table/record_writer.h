@@ -25,6 +25,11 @@ inline constexpr std::size_t kMinRowSize = 4;
 std::vector<std::byte> EncodeRecord(const TableDefinition& table, const Format& format,
                                     std::span<const EncodedField> fields);
 
+// The column count a row of the table stores (its null mask has a bit for
+// each), and the bytes its fixed-length data takes after that count.
+std::size_t StoredColumnCount(const TableDefinition& table);
+std::size_t FixedAreaSize(const TableDefinition& table);
+
 // The largest row a data page takes.
 std::size_t MaxRowSize(const Format& format);
 // Refuses a bigger row with 3047.
