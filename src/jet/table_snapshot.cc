@@ -71,25 +71,26 @@ TableSnapshot::Lookup& TableSnapshot::LookupFor(const std::vector<std::size_t>& 
   return lookup;
 }
 
-std::vector<mdb::RowPointer> TableSnapshot::Matching(const std::vector<sql::EqualityTerm>& terms) {
-  std::vector<std::size_t> columns;
+const std::vector<mdb::RowPointer>& TableSnapshot::Matching(
+    const std::vector<sql::EqualityTerm>& terms) {
+  columns_.clear();
   for (const auto& term : terms) {
-    if (std::find(columns.begin(), columns.end(), term.column) == columns.end()) {
-      columns.push_back(term.column);
+    if (std::find(columns_.begin(), columns_.end(), term.column) == columns_.end()) {
+      columns_.push_back(term.column);
     }
   }
-  std::sort(columns.begin(), columns.end());
+  std::sort(columns_.begin(), columns_.end());
   // The key of the first term on each column, in column order.
-  std::string key;
-  for (std::size_t column : columns) {
+  key_.clear();
+  for (std::size_t column : columns_) {
     const auto term = std::find_if(terms.begin(), terms.end(),
                                    [&](const sql::EqualityTerm& t) { return t.column == column; });
-    if (mdb::IsNull(term->value)) return {};
-    AppendEqualityKey(key, term->value);
+    if (mdb::IsNull(term->value)) return no_rows_;
+    AppendEqualityKey(key_, term->value);
   }
-  const Lookup& lookup = LookupFor(columns);
-  auto bucket = lookup.buckets.find(key);
-  if (bucket == lookup.buckets.end()) return {};
+  const Lookup& lookup = LookupFor(columns_);
+  auto bucket = lookup.buckets.find(key_);
+  if (bucket == lookup.buckets.end()) return no_rows_;
   return bucket->second;
 }
 

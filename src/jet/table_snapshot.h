@@ -38,7 +38,8 @@ class TableSnapshot {
 
   // Addresses, in stored order, of the rows whose columns equal every
   // term's value (terms on one column after the first are not used here).
-  std::vector<mdb::RowPointer> Matching(const std::vector<sql::EqualityTerm>& terms);
+  // The list is the snapshot's own: valid until a row is stored or removed.
+  const std::vector<mdb::RowPointer>& Matching(const std::vector<sql::EqualityTerm>& terms);
 
   // Keeps the snapshot equal to the table after a row was stored at `at`
   // (added or replaced), or removed.
@@ -66,6 +67,10 @@ class TableSnapshot {
 
   std::map<mdb::RowPointer, PackedRow> rows_;
   std::uint64_t serial_ = 0;
+  const std::vector<mdb::RowPointer> no_rows_;
+  // Working storage of Matching.
+  std::vector<std::size_t> columns_;
+  std::string key_;
   std::uint64_t changes_ = 0;
   std::map<std::vector<std::size_t>, Lookup> lookups_;
 };

@@ -108,30 +108,33 @@ int SortCompare(const Value& a, const Value& b) {
   return *CompareValues(a, b);
 }
 
+// Each part ends with a mark of its kind, after its length where it has one,
+// so that the key of several values reads back one way only (from its end).
 void AppendEqualityKey(std::string& key, const Value& value) {
+  const auto append_length_and_mark = [&](std::size_t start, char mark) {
+    const auto length = static_cast<std::uint32_t>(key.size() - start);
+    char bytes[sizeof length];
+    std::memcpy(bytes, &length, sizeof length);
+    key.append(bytes, sizeof bytes);
+    key += mark;
+  };
   switch (ClassOf(value)) {
     case ValueClass::kText: {
-      std::string folded = mdb::FoldCase(*TextOf(value));
-      key += 'T';
-      key += std::to_string(folded.size());
-      key += ':';
-      key += folded;
+      const std::size_t start = key.size();
+      mdb::AppendFoldedCase(key, *TextOf(value));
+      append_length_and_mark(start, 'T');
       return;
     }
     case ValueClass::kBinary:
     case ValueClass::kGuid: {
-      const auto* bytes = BytesOf(value);
-      std::string raw;
-      if (bytes) {
-        raw.assign(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+      const std::size_t start = key.size();
+      if (const auto* bytes = BytesOf(value)) {
+        key.append(reinterpret_cast<const char*>(bytes->data()), bytes->size());
       } else {
         const auto& guid = std::get<mdb::Guid>(value).bytes;
-        raw.assign(reinterpret_cast<const char*>(guid.data()), guid.size());
+        key.append(reinterpret_cast<const char*>(guid.data()), guid.size());
       }
-      key += 'B';
-      key += std::to_string(raw.size());
-      key += ':';
-      key += raw;
+      append_length_and_mark(start, 'B');
       return;
     }
     case ValueClass::kNumber: {
@@ -139,8 +142,8 @@ void AppendEqualityKey(std::string& key, const Value& value) {
       if (number == 0) number = 0;  // one key for +0 and -0
       char bits[sizeof number];
       std::memcpy(bits, &number, sizeof number);
-      key += 'N';
       key.append(bits, sizeof bits);
+      key += 'N';
       return;
     }
     case ValueClass::kNull:

@@ -35,7 +35,12 @@ char32_t NextFolded(std::string_view text, std::size_t& pos) {
 
 std::string FoldCase(std::string_view utf8) {
   std::string out;
-  out.reserve(utf8.size());
+  AppendFoldedCase(out, utf8);
+  return out;
+}
+
+void AppendFoldedCase(std::string& out, std::string_view utf8) {
+  out.reserve(out.size() + utf8.size());
   for (std::size_t pos = 0; pos < utf8.size();) {
     const auto byte = static_cast<unsigned char>(utf8[pos]);
     if (byte < 0x80) {  // the common case: plain ASCII
@@ -45,7 +50,6 @@ std::string FoldCase(std::string_view utf8) {
     }
     platform::AppendUtf8(out, NextFolded(utf8, pos));
   }
-  return out;
 }
 
 int CompareFolded(std::string_view a, std::string_view b) {

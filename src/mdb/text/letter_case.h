@@ -21,6 +21,8 @@ namespace mdb {
 
 // The text with every letter in its lower-case form.
 std::string FoldCase(std::string_view utf8);
+// The same appended to `out`.
+void AppendFoldedCase(std::string& out, std::string_view utf8);
 
 // Negative, zero or positive as a sorts before, equal to or after b when
 // letter case is ignored (by code point of the folded characters).
