@@ -43,6 +43,7 @@ class FileState {
   // snapshot. Failures keep the engine's number with the given source.
   mdb::RowPointer Insert(CachedTable& table, const mdb::Row& row, std::string_view source);
   void Update(CachedTable& table, mdb::RowPointer at, const mdb::Row& row, std::string_view source);
+  void Delete(CachedTable& table, mdb::RowPointer at, std::string_view source);
 
   // Changes of the schema.
   void CreateTable(const mdb::TableDesign& design, std::string_view source);
