@@ -62,9 +62,14 @@ class ChangeParser {
       if (Peek().kind != TokenKind::kNumber) Fail();
       return NumberLiteral(Next().text, negative);
     }
-    if (t.IsWord("NULL")) return Next(), Value{mdb::Null{}};
-    if (t.IsWord("TRUE")) return Next(), Value{true};
-    if (t.IsWord("FALSE")) return Next(), Value{false};
+    for (auto [word, value] : {std::pair<const char*, Value>{"NULL", mdb::Null{}},
+                               std::pair<const char*, Value>{"TRUE", true},
+                               std::pair<const char*, Value>{"FALSE", false}}) {
+      if (t.IsWord(word)) {
+        Next();
+        return value;
+      }
+    }
     Fail();
   }
 
