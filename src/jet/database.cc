@@ -5,6 +5,8 @@
 #include "jet/query_runner.h"
 #include "jet/recordset_state.h"
 #include "jet/sql_binder.h"
+#include "jet/sql_change.h"
+#include "jet/sql_change_parser.h"
 #include "jet/sql_parser.h"
 
 namespace jet {
@@ -72,6 +74,19 @@ TableDefs& Database::tabledefs() {
 TableDef Database::CreateTableDef(std::string_view name) {
   connection_->file(kSource);
   return TableDef(std::string(name));
+}
+
+void Database::Execute(std::string_view sql) {
+  FileState& file = connection_->file(kSource);
+  if (sql::IsChangeStatement(sql)) {
+    records_affected_ = RunChange(*this, file, sql);
+    return;
+  }
+  if (sql::IsSelectStatement(sql)) {
+    ThrowDao(platform::err::kCannotExecuteSelect, kSource, "Cannot execute a select query.");
+  }
+  ThrowDao(platform::err::kInvalidStatement, kSource,
+           "Invalid SQL statement; expected 'DELETE', 'INSERT', 'SELECT' or 'UPDATE'.");
 }
 
 void Database::Close() {

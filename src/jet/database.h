@@ -43,6 +43,12 @@ class Database {
   Recordset OpenRecordset(std::string_view source);
   TableDefs& tabledefs();  // db.TableDefs
   TableDef CreateTableDef(std::string_view name);
+  // Runs a statement that changes the database (db.Execute): INSERT, UPDATE
+  // and DELETE, each one transaction (see sql_change.h). A SELECT is refused
+  // with 3065, any other text with 3129.
+  void Execute(std::string_view sql);
+  // The rows the last Execute added, changed or deleted.
+  std::int32_t RecordsAffected() const { return records_affected_; }
   void Close();
   const std::string& Name() const;
 
@@ -51,6 +57,7 @@ class Database {
   explicit Database(std::shared_ptr<Connection> connection);
   std::shared_ptr<Connection> connection_;
   TableDefs table_defs_;
+  std::int32_t records_affected_ = 0;
 };
 
 }  // namespace jet

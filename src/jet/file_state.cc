@@ -164,6 +164,14 @@ void FileState::Update(CachedTable& table, mdb::RowPointer at, const mdb::Row& r
   if (table.snapshot) table.snapshot->StoreChanged(at, stored, changed);
 }
 
+void FileState::Delete(CachedTable& table, mdb::RowPointer at, std::string_view source) {
+  db();
+  RequireWritable(source);
+  AsDao(source, [&] { table.table.Delete(at); });
+  AfterRowChange();
+  if (table.snapshot) table.snapshot->Remove(at);
+}
+
 void FileState::CreateTable(const mdb::TableDesign& design, std::string_view source) {
   mdb::Database& db = this->db();
   RequireWritable(source);

@@ -46,6 +46,7 @@ class FileState {
   // Update: only the columns listed in `changed` differ from the stored row.
   void Update(CachedTable& table, mdb::RowPointer at, const mdb::Row& row,
               std::span<const std::size_t> changed, std::string_view source);
+  void Delete(CachedTable& table, mdb::RowPointer at, std::string_view source);
 
   // Changes of the schema.
   void CreateTable(const mdb::TableDesign& design, std::string_view source);

@@ -56,6 +56,9 @@ void Recordset::Edit() {
 void Recordset::Update() {
   state_->Update();
 }
+void Recordset::Delete() {
+  state_->Delete();
+}
 void Recordset::Close() {
   state_->Close();
 }

@@ -49,6 +49,9 @@ class Recordset {
   void AddNew();
   void Edit();    // 3021 without a current record
   void Update();  // 3020 without AddNew/Edit; stores the row
+  // Deletes the current record (3021 without one); the position stays on
+  // it until the next move, and reading it then fails with 3167.
+  void Delete();
   void Close();
 
  private:

@@ -228,6 +228,13 @@ void RecordsetState::Update() {
   mode_ = Mode::kNone;
 }
 
+void RecordsetState::Delete() {
+  File().RequireWritable(kSource);
+  CurrentRow();  // 3021 without a current record, 3167 when it is deleted
+  mode_ = Mode::kNone;
+  File().Delete(Table(), rows_[position_], kSource);
+}
+
 void RecordsetState::Close() {
   RequireOpen();
   closed_ = true;

@@ -45,6 +45,7 @@ class RecordsetState {
   void AddNew();
   void Edit();
   void Update();
+  void Delete();
   void Close();
 
  private:

@@ -31,6 +31,7 @@ void Database::CreateTable(const TableDesign& design) {
 
   WriteScope scope(*pager_);
   TableDefinition table = layout;
+  table.next_autonumber = design.last_autonumber;
   table.page = AllocatePage(*pager_);
   if (table.page > kObjectIdPageMask) {
     ThrowFailure(platform::err::kOverflow,

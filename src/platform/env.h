@@ -137,6 +137,9 @@ class Env {
   // Writes the text as it is to the process's standard error: the last place
   // a report can go when its logs cannot be written.
   virtual void WriteStandardError(std::string_view text) = 0;
+  // True when standard error goes to a terminal (a console on Windows), where
+  // a line may be rewritten in place; false for a file or a pipe.
+  virtual bool StandardErrorIsTerminal() = 0;
 
   // --- User interface ----------------------------------------------------
   // A modal message box; flags are the MB_* values. Returns the ID* answer.

@@ -62,6 +62,7 @@ class EnvWrapper : public Env {
   }
   std::string ServicePackLogPath() override { return target_.ServicePackLogPath(); }
   void WriteStandardError(std::string_view text) override { target_.WriteStandardError(text); }
+  bool StandardErrorIsTerminal() override { return target_.StandardErrorIsTerminal(); }
   [[noreturn]] void ExitProcess(int status) override {
     target_.ExitProcess(status);
     std::abort();  // not reached: the target ends the process

@@ -64,6 +64,8 @@ class MemoryEnv : public Env {
   std::vector<std::string> FilePaths() const;
   // Everything written to standard error so far.
   const std::string& StandardError() const { return standard_error_; }
+  // Whether standard error counts as a terminal (it does not unless set).
+  void SetStandardErrorTerminal(bool terminal) { standard_error_terminal_ = terminal; }
 
   // --- Set-up of process facts --------------------------------------------
   void SetCommandLine(std::string text) { command_line_ = std::move(text); }
@@ -113,6 +115,7 @@ class MemoryEnv : public Env {
   std::string ServicePackLogPath() override { return service_pack_log_; }
   [[noreturn]] void ExitProcess(int status) override;
   void WriteStandardError(std::string_view text) override { standard_error_ += text; }
+  bool StandardErrorIsTerminal() override { return standard_error_terminal_; }
   int MessageBox(std::string_view text, std::string_view title, int flags) override;
   bool PollCloseRequest() override;
   std::chrono::system_clock::time_point Now() override { return now_; }
@@ -155,6 +158,7 @@ class MemoryEnv : public Env {
   std::vector<std::string> environment_;
   std::string service_pack_log_;
   std::string standard_error_;
+  bool standard_error_terminal_ = false;
   std::deque<int> answers_;
   std::vector<MessageBoxRecord> boxes_;
   std::set<int> close_at_polls_;

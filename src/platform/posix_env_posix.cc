@@ -326,6 +326,8 @@ class PosixEnv : public Env {
     std::fflush(stderr);
   }
 
+  bool StandardErrorIsTerminal() override { return isatty(STDERR_FILENO) == 1; }
+
   int MessageBox(std::string_view text, std::string_view title, int flags) override {
     if (const auto answer = posix::AskOnTerminal(text, title, flags)) return *answer;
     const int answer = DefaultAnswer(flags);

@@ -267,6 +267,13 @@ class WindowsEnv : public Env {
     WriteFile(error, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
   }
 
+  // A console handle has a console mode; a file or a pipe has none.
+  bool StandardErrorIsTerminal() override {
+    const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    return error != nullptr && error != INVALID_HANDLE_VALUE && GetConsoleMode(error, &mode) != 0;
+  }
+
   [[noreturn]] void ExitProcess(int status) override {
     std::cout.flush();
     std::cerr.flush();

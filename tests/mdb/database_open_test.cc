@@ -166,6 +166,7 @@ TEST(OpenTest, MissingFileThroughTheEnvironmentIs3024) {
     std::string ServicePackLogPath() override { return {}; }
     [[noreturn]] void ExitProcess(int) override { std::abort(); }
     void WriteStandardError(std::string_view) override {}
+    bool StandardErrorIsTerminal() override { return false; }
     int MessageBox(std::string_view, std::string_view, int) override { return 0; }
     bool PollCloseRequest() override { return false; }
     std::chrono::system_clock::time_point Now() override { return {}; }

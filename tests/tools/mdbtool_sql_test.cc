@@ -1,6 +1,6 @@
 // mdbtool sql: a SELECT through the database interface, written as CSV the
-// way export writes a table; other statements and unknown names refused with
-// their numbers.
+// way export writes a table; statements it does not run and unknown names
+// refused with their numbers.
 
 #include <gtest/gtest.h>
 
@@ -44,7 +44,7 @@ TEST_F(MdbtoolSql, SelectsFiltersAndOrdersAsCsv) {
 }
 
 TEST_F(MdbtoolSql, RefusesOtherStatementsAndUnknownNames) {
-  EXPECT_THAT([&] { Run("DELETE FROM Table1"); }, testsupport::ThrowsFailure(5));
+  EXPECT_THAT([&] { Run("DELETED FROM Table1"); }, testsupport::ThrowsFailure(5));
   EXPECT_THAT([&] { Run("SELECTED"); }, testsupport::ThrowsFailure(5));
   EXPECT_THAT([&] { Run("SELECT * FROM NoSuchTable"); }, testsupport::ThrowsFailure(3078));
 }

@@ -2,6 +2,7 @@
 
 #include "mdb/database.h"
 #include "platform/error.h"
+#include "progress.h"
 #include "value_parse.h"
 
 namespace mdbtool {
@@ -76,7 +77,15 @@ mdb::IndexDesign IndexDesignFromJson(const nlohmann::json& index, const std::str
   return design;
 }
 
-void InsertRows(mdb::Database& db, const mdb::TableDesign& design, const nlohmann::json& rows) {
+// Rows stored so far of how many, for the progress line.
+struct RowCount {
+  Progress* progress = nullptr;
+  std::uint64_t done = 0;
+  std::uint64_t total = 0;
+};
+
+void InsertRows(mdb::Database& db, const mdb::TableDesign& design, const nlohmann::json& rows,
+                RowCount& count) {
   mdb::Table table = db.OpenTable(design.name);
   std::size_t number = 0;
   for (const auto& json_row : rows) {
@@ -91,13 +100,17 @@ void InsertRows(mdb::Database& db, const mdb::TableDesign& design, const nlohman
                                   where + " column '" + design.columns[c].name + "'"));
     }
     table.Insert(row);
+    if (count.progress) count.progress->Show(++count.done, count.total);
   }
 }
 
 // Creates the database at `at` with the tables and rows, and syncs it.
 void Fill(platform::Env& env, const std::string& at, const std::string& title,
           mdb::JetVersion version, const std::vector<mdb::TableDesign>& designs,
-          const nlohmann::json& tables) {
+          const nlohmann::json& tables, Progress* progress) {
+  RowCount count{progress, 0, 0};
+  for (const auto& table : tables)
+    count.total += table.value("rows", nlohmann::json::array()).size();
   // Made as Access makes a database, so that other programs take it for an
   // Access file of its version.
   mdb::Database db = mdb::Database::Create(env, at, version, mdb::Database::Maker::kAccess, title);
@@ -105,18 +118,9 @@ void Fill(platform::Env& env, const std::string& at, const std::string& title,
   db.BeginTransaction();
   for (std::size_t t = 0; t < designs.size(); ++t) {
     db.CreateTable(designs[t]);
-    if (tables[t].contains("rows")) InsertRows(db, designs[t], tables[t].at("rows"));
+    if (tables[t].contains("rows")) InsertRows(db, designs[t], tables[t].at("rows"), count);
   }
   db.CommitTransaction();
-}
-
-// The title of the database at path: its file name without folder and
-// extension, as Access titles a new database.
-std::string TitleOf(const std::string& path) {
-  const std::size_t folder = path.find_last_of("/\\");
-  std::string name = folder == std::string::npos ? path : path.substr(folder + 1);
-  const std::size_t dot = name.rfind('.');
-  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
 void RemoveQuietly(platform::Env& env, const std::string& path) noexcept {
@@ -128,6 +132,13 @@ void RemoveQuietly(platform::Env& env, const std::string& path) noexcept {
 }
 
 }  // namespace
+
+std::string TitleOf(const std::string& path) {
+  const std::size_t folder = path.find_last_of("/\\");
+  std::string name = folder == std::string::npos ? path : path.substr(folder + 1);
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
 
 std::string TemporaryPath(const std::string& path) {
   return path + ".build-tmp";
@@ -151,6 +162,14 @@ mdb::TableDesign TableDesignFromJson(const nlohmann::json& table, mdb::JetVersio
 
 void BuildDatabase(platform::Env& env, const std::string& path, const nlohmann::json& dump,
                    std::optional<mdb::JetVersion> version) {
+  BuildOptions options;
+  options.version = version;
+  BuildDatabase(env, path, dump, options);
+}
+
+void BuildDatabase(platform::Env& env, const std::string& path, const nlohmann::json& dump,
+                   const BuildOptions& options) {
+  std::optional<mdb::JetVersion> version = options.version;
   const std::string format = dump.is_object() ? dump.value("format", "jet4") : "jet4";
   const bool known = format == "jet3" || format == "jet4";
   if (!version && !known) Refuse("unknown format '" + format + "'");
@@ -161,14 +180,22 @@ void BuildDatabase(platform::Env& env, const std::string& path, const nlohmann::
   const nlohmann::json& tables = Member(dump, "tables", "dump");
   std::vector<mdb::TableDesign> designs;
   for (const auto& table : tables) designs.push_back(TableDesignFromJson(table, *version, dumped));
-  if (env.IsOrdinaryFile(path) || env.Stat(path)) {
+  for (std::size_t t = 0; t < designs.size() && t < options.last_autonumbers.size(); ++t) {
+    designs[t].last_autonumber = options.last_autonumbers[t];
+  }
+  if (!options.replace && (env.IsOrdinaryFile(path) || env.Stat(path))) {
     throw platform::Failure(platform::err::kDatabaseExists, "mdb",
                             "The database '" + path + "' already exists.");
   }
   const std::string temporary = TemporaryPath(path);
   if (env.Stat(temporary)) env.RemoveFile(temporary);  // left by a build that was killed
   try {
-    Fill(env, temporary, TitleOf(path), *version, designs, tables);
+    Fill(env, temporary, options.title.empty() ? TitleOf(path) : options.title, *version, designs,
+         tables, options.progress);
+    if (options.verify) {
+      mdb::Database built = mdb::Database::Open(env, temporary);
+      options.verify(built);
+    }
     env.CopyFileReplacing(temporary, path);
   } catch (...) {
     RemoveQuietly(env, temporary);

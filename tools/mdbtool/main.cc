@@ -1,6 +1,6 @@
 // mdbtool: lists, describes, exports and dumps the tables of a Jet (.mdb)
-// database, builds one from a dump, checks a file's consistency and runs a
-// SELECT statement on it.
+// database, builds one from a dump, checks a file's consistency, runs SQL
+// statements on it, imports CSV files into it and compacts it.
 
 #include <CLI/CLI.hpp>
 #include <iostream>
@@ -9,7 +9,9 @@
 #include <string>
 
 #include "build_database.h"
+#include "compact.h"
 #include "dump_json.h"
+#include "import_csv.h"
 #include "mdb/consistency_check.h"
 #include "mdb/database.h"
 #include "open_for_reading.h"
@@ -19,11 +21,8 @@
 
 namespace {
 
-// Read as it is; a file whose journal must still be put back is refused.
 mdb::Database OpenDatabase(platform::Env& env, const std::string& path) {
-  std::unique_ptr<platform::File> file = mdbtool::OpenForReading(env, path);
-  mdb::Database::RecoverFromJournal(env, mdb::JournalPathFor(path), *file, path);
-  return mdb::Database::Open(std::move(file), path);
+  return mdbtool::OpenDatabaseForReading(env, path);
 }
 
 void ListTables(platform::Env& env, const std::string& path, bool system) {
@@ -87,6 +86,21 @@ void Build(platform::Env& env, const std::string& path, const std::string& json_
   mdbtool::BuildDatabase(env, path, dump, version);
 }
 
+void Import(platform::Env& env, const mdbtool::ImportRequest& request) {
+  const std::uint64_t rows = mdbtool::ImportCsv(env, request);
+  std::cout << rows << (rows == 1 ? " row" : " rows") << " imported into " << request.table << "\n";
+}
+
+// What a compact into a copy leaves out is named on standard error.
+void Compact(platform::Env& env, const std::string& path, const std::string& out) {
+  if (!out.empty()) {
+    for (const std::string& unkept : mdbtool::NotKeptByCompact(env, path)) {
+      env.WriteStandardError("mdbtool: not kept: " + unkept + "\n");
+    }
+  }
+  mdbtool::CompactDatabase(env, path, out);
+}
+
 }  // namespace
 
 int ToolMain(int argc, char** argv) {
@@ -120,10 +134,23 @@ int ToolMain(int argc, char** argv) {
   auto* check = app.add_subcommand("check", "Check the file's consistency; exit 0 when clean");
   check->add_option("FILE", file)->required();
   std::string statement;
-  auto* sql =
-      app.add_subcommand("sql", "Run a SELECT statement; its rows as CSV with a header row");
+  auto* sql = app.add_subcommand(
+      "sql", "Run a SELECT (its rows as CSV with a header row), INSERT, UPDATE or DELETE");
   sql->add_option("FILE", file)->required();
   sql->add_option("STATEMENT", statement)->required();
+  mdbtool::ImportRequest import_request;
+  auto* import = app.add_subcommand(
+      "import", "Add the rows of a CSV file to a table (created when it is not there)");
+  import->add_option("FILE", import_request.database)->required();
+  import->add_option("TABLE", import_request.table)->required();
+  import->add_option("CSV", import_request.csv)->required();
+  import->add_option("--types", import_request.types,
+                     "Types of a new table's columns, e.g. \"Name=Text(50),Qty=Long\"");
+  std::string out;
+  auto* compact = app.add_subcommand(
+      "compact", "Rewrite the database into a fresh file (over FILE when OUT is not given)");
+  compact->add_option("FILE", file)->required();
+  compact->add_option("OUT", out);
 
   CLI11_PARSE(app, argc, argv);
   try {
@@ -135,6 +162,8 @@ int ToolMain(int argc, char** argv) {
     if (*build) Build(*env, file, json_path, format);
     if (*check && !Check(*env, file)) return 1;
     if (*sql) mdbtool::RunSqlQuery(*env, file, statement, std::cout);
+    if (*import) Import(*env, import_request);
+    if (*compact) Compact(*env, file, out);
   } catch (const platform::Failure& failure) {
     std::cerr << "mdbtool: error " << failure.number() << " (" << failure.source()
               << "): " << failure.description() << "\n";

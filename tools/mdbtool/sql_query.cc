@@ -12,30 +12,27 @@
 namespace mdbtool {
 namespace {
 
-bool IsSelect(std::string_view statement) {
+// True when the statement starts with `word` (letter case ignored).
+bool StartsWithWord(std::string_view statement, std::string_view word) {
   std::size_t at = 0;
   while (at < statement.size() && std::isspace(static_cast<unsigned char>(statement[at]))) ++at;
-  constexpr std::string_view kSelect = "SELECT";
-  if (statement.size() - at < kSelect.size()) return false;
-  for (std::size_t i = 0; i < kSelect.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(statement[at + i])) != kSelect[i]) return false;
+  if (statement.size() - at < word.size()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    if (std::toupper(static_cast<unsigned char>(statement[at + i])) != word[i]) return false;
   }
-  return statement.size() - at == kSelect.size() ||
-         !std::isalnum(static_cast<unsigned char>(statement[at + kSelect.size()]));
+  return statement.size() - at == word.size() ||
+         !std::isalnum(static_cast<unsigned char>(statement[at + word.size()]));
 }
 
-}  // namespace
-
-void RunSqlQuery(platform::Env& env, const std::string& path, const std::string& statement,
-                 std::ostream& out) {
-  if (!IsSelect(statement)) {
-    throw platform::Failure(platform::err::kInvalidArgument, "mdbtool",
-                            "sql runs SELECT statements only; INSERT, UPDATE and DELETE are "
-                            "not offered yet");
+// The statements that db.Execute runs, by their first word.
+bool IsExecutable(std::string_view statement) {
+  for (std::string_view word : {"INSERT", "UPDATE", "DELETE", "ALTER", "CREATE", "DROP"}) {
+    if (StartsWithWord(statement, word)) return true;
   }
-  jet::Engine engine(env);
-  jet::Database db = engine.OpenDatabase(path);
-  jet::Recordset rows = db.OpenRecordset(statement);
+  return false;
+}
+
+void WriteRows(jet::Recordset& rows, std::ostream& out) {
   const std::int16_t count = rows.FieldCount();
   for (std::int16_t i = 0; i < count; ++i) {
     out << (i ? "," : "") << QuoteCsv(rows.Fields(i).Name());
@@ -47,7 +44,28 @@ void RunSqlQuery(platform::Env& env, const std::string& path, const std::string&
     }
     out << "\n";
   }
-  rows.Close();
+}
+
+}  // namespace
+
+void RunSqlQuery(platform::Env& env, const std::string& path, const std::string& statement,
+                 std::ostream& out) {
+  const bool select = StartsWithWord(statement, "SELECT");
+  if (!select && !IsExecutable(statement)) {
+    throw platform::Failure(platform::err::kInvalidArgument, "mdbtool",
+                            "sql runs SELECT, INSERT, UPDATE and DELETE statements only");
+  }
+  jet::Engine engine(env);
+  jet::Database db = engine.OpenDatabase(path);
+  if (select) {
+    jet::Recordset rows = db.OpenRecordset(statement);
+    WriteRows(rows, out);
+    rows.Close();
+  } else {
+    db.Execute(statement);
+    const std::int32_t affected = db.RecordsAffected();
+    out << affected << (affected == 1 ? " row" : " rows") << " affected\n";
+  }
   db.Close();
 }
 

@@ -44,6 +44,9 @@ struct TableDesign {
   std::string name;
   std::vector<ColumnDesign> columns;
   std::vector<IndexDesign> indexes;
+  // The autonumber counter to start from: the last number given, so that a
+  // rewritten table goes on numbering where the original stopped (0: from 1).
+  std::uint32_t last_autonumber = 0;
 };
 
 }  // namespace mdb
