@@ -5,6 +5,7 @@
 #include "jet/query_runner.h"
 #include "jet/recordset_state.h"
 #include "jet/sql_binder.h"
+#include "jet/sql_ddl.h"
 #include "jet/sql_parser.h"
 
 namespace jet {
@@ -72,6 +73,16 @@ TableDefs& Database::tabledefs() {
 TableDef Database::CreateTableDef(std::string_view name) {
   connection_->file(kSource);
   return TableDef(std::string(name));
+}
+
+void Database::Execute(std::string_view sql) {
+  FileState& file = connection_->file(kSource);
+  if (sql::IsDdlStatement(sql)) {
+    sql::ExecuteDdl(file, sql::ParseDdl(sql));
+    return;
+  }
+  ThrowDao(platform::err::kInvalidStatement, kSource,
+           "Invalid SQL statement: expected ALTER TABLE, CREATE INDEX or DROP INDEX.");
 }
 
 void Database::Close() {

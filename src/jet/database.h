@@ -30,6 +30,9 @@ class TableDefs {
  private:
   friend class Database;
   explicit TableDefs(std::shared_ptr<Connection> connection);
+  // A definition of a stored table, its fields and indexes read on first use.
+  static TableDef StoredTableDef(const std::string& name,
+                                 const std::shared_ptr<Connection>& connection);
   std::shared_ptr<Connection> connection_;
   std::vector<TableDef> items_;
   bool loaded_ = false;
@@ -43,6 +46,10 @@ class Database {
   Recordset OpenRecordset(std::string_view source);
   TableDefs& tabledefs();  // db.TableDefs
   TableDef CreateTableDef(std::string_view name);
+  // db.Execute: a statement that changes a table's design (ALTER TABLE ...
+  // ADD/DROP COLUMN, CREATE INDEX, DROP INDEX); any other statement fails
+  // with 3129.
+  void Execute(std::string_view sql);
   void Close();
   const std::string& Name() const;
 
