@@ -5,17 +5,23 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "mdb/database.h"
 #include "mdb/support/mdbtools_run.h"
 #include "mdb/support/row_write.h"
+#include "mdb/support/write_copy.h"
+#include "platform/error.h"
 #include "platform/memory_env.h"
 #include "support/failure_matchers.h"
 #include "support/require_mdbtools.h"
+#include "support/shared_data.h"
 
 namespace {
 
@@ -253,6 +259,85 @@ TEST_P(TableSchemaChange, RequiredColumnOfAnEmptyTableIsStoredAsRequired) {
       },
       testsupport::ThrowsFailure(3314));
   EXPECT_EQ(mdbtest::NewFindings(reopened), "");
+}
+
+// The first column no index uses, or nullopt.
+std::optional<std::size_t> UnindexedColumn(const mdb::TableDefinition& def) {
+  for (std::size_t c = 0; c < def.columns.size(); ++c) {
+    bool indexed = false;
+    for (const mdb::PhysicalIndex& index : def.physical_indexes) {
+      for (const mdb::IndexColumn& key : index.columns) indexed = indexed || key.column == c;
+    }
+    if (!indexed) return c;
+  }
+  return std::nullopt;
+}
+
+// Every user table of every Access-written sample (column numbers with
+// gaps, stored properties Access wrote, relationships): columns added and
+// deleted, an index made and deleted; the rows keep their values, the
+// check finds nothing new and mdb-export reads every table.
+TEST(TableSchemaChangeEverySample, ChangesKeepRowsAndTheFileRight) {
+  ORLIX_REQUIRE_DIR(testsupport::AccessDataDir());
+  for (const std::filesystem::path& path : testsupport::AccessDatabases()) {
+    const std::string file = path.filename().string();
+    SCOPED_TRACE(file);
+    mdbtest::WritableCopy copy(file);
+    mdb::Database db = copy.Open();
+    const std::set<std::string> before = mdbtest::FindingLines(db);
+    std::vector<std::string> names;
+    for (const mdb::CatalogEntry* table : db.Tables()) names.push_back(table->name);
+    for (const std::string& name : names) {
+      SCOPED_TRACE(name);
+      std::vector<mdb::Row> rows = db.OpenTable(name).ReadAll();
+      db.AddColumn(name, {.name = "Added Note", .type = mdb::ColumnType::kMemo});
+      db.AddColumn(name, {.name = "Added Number", .type = mdb::ColumnType::kLong});
+      db.CreateIndex(name, {.name = "Added Index", .columns = {{"Added Number", true}}});
+      db.DeleteIndex(name, "added index");
+      for (mdb::Row& row : rows) row.insert(row.end(), {mdb::Null{}, mdb::Null{}});
+      const std::optional<std::size_t> dropped = UnindexedColumn(db.OpenTable(name).definition());
+      ASSERT_TRUE(dropped.has_value());
+      db.DeleteColumn(name, db.OpenTable(name).definition().columns[*dropped].name);
+      for (mdb::Row& row : rows) row.erase(row.begin() + static_cast<std::ptrdiff_t>(*dropped));
+      EXPECT_EQ(db.OpenTable(name).ReadAll(), rows);
+    }
+    std::string added;
+    for (const std::string& line : mdbtest::FindingLines(db)) {
+      if (!before.contains(line)) added += line + "\n";
+    }
+    EXPECT_EQ(added, "");
+    const std::string image = copy.Bytes();
+    for (const std::string& name : names) {
+      mdb::Table table = db.OpenTable(name);
+      EXPECT_EQ(mdbtest::CompareWithMdbExport(image, name, table.ReadAll(), table.definition())
+                    .value_or(""),
+                "")
+          << name;
+    }
+  }
+}
+
+// Access's index pair of a relationship stays, and so do its columns.
+TEST(TableSchemaChangeRelated, ARelationshipKeepsItsIndexesAndColumns) {
+  ORLIX_REQUIRE_DIR(testsupport::AccessDataDir());
+  for (const char* file : {"indexTestV1997.mdb", "indexTestV2000.mdb"}) {
+    SCOPED_TRACE(file);
+    mdbtest::WritableCopy copy(file);
+    const std::string original = copy.Bytes();
+    mdb::Database db = copy.Open();
+    const mdb::TableDefinition def = db.OpenTable("Table1").definition();
+    std::size_t related = 0;
+    for (const mdb::LogicalIndex& index : def.logical_indexes) {
+      if (index.kind != mdb::IndexKind::kForeignKey) continue;
+      ++related;
+      EXPECT_THAT([&] { db.DeleteIndex("Table1", index.name); }, testsupport::ThrowsFailure(3303));
+      const std::size_t key = def.physical_indexes[index.physical].columns.front().column;
+      EXPECT_THAT([&] { db.DeleteColumn("Table1", def.columns[key].name); },
+                  testsupport::ThrowsFailure(3280));
+    }
+    EXPECT_GT(related, 0u);
+    EXPECT_TRUE(copy.Bytes() == original);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, TableSchemaChange,
