@@ -21,29 +21,54 @@ struct TypeName {
 };
 
 // Jet SQL's names of the column types and their synonyms.
-constexpr std::array<TypeName, 44> kTypeNames = {{
-    {"TEXT", mdb::ColumnType::kText},          {"VARCHAR", mdb::ColumnType::kText},
-    {"CHAR", mdb::ColumnType::kText},          {"CHARACTER", mdb::ColumnType::kText},
-    {"STRING", mdb::ColumnType::kText},        {"ALPHANUMERIC", mdb::ColumnType::kText},
-    {"NCHAR", mdb::ColumnType::kText},         {"NVARCHAR", mdb::ColumnType::kText},
-    {"LONG", mdb::ColumnType::kLong},          {"INTEGER", mdb::ColumnType::kLong},
-    {"INT", mdb::ColumnType::kLong},           {"INTEGER4", mdb::ColumnType::kLong},
-    {"SHORT", mdb::ColumnType::kInteger},      {"SMALLINT", mdb::ColumnType::kInteger},
-    {"INTEGER2", mdb::ColumnType::kInteger},   {"BYTE", mdb::ColumnType::kByte},
-    {"TINYINT", mdb::ColumnType::kByte},       {"INTEGER1", mdb::ColumnType::kByte},
-    {"DOUBLE", mdb::ColumnType::kDouble},      {"FLOAT", mdb::ColumnType::kDouble},
-    {"FLOAT8", mdb::ColumnType::kDouble},      {"NUMBER", mdb::ColumnType::kDouble},
-    {"SINGLE", mdb::ColumnType::kSingle},      {"REAL", mdb::ColumnType::kSingle},
-    {"FLOAT4", mdb::ColumnType::kSingle},      {"CURRENCY", mdb::ColumnType::kCurrency},
-    {"MONEY", mdb::ColumnType::kCurrency},     {"DATETIME", mdb::ColumnType::kDateTime},
-    {"DATE", mdb::ColumnType::kDateTime},      {"TIME", mdb::ColumnType::kDateTime},
-    {"BIT", mdb::ColumnType::kBoolean},        {"YESNO", mdb::ColumnType::kBoolean},
-    {"LOGICAL", mdb::ColumnType::kBoolean},    {"MEMO", mdb::ColumnType::kMemo},
-    {"LONGTEXT", mdb::ColumnType::kMemo},      {"LONGCHAR", mdb::ColumnType::kMemo},
-    {"NOTE", mdb::ColumnType::kMemo},          {"LONGBINARY", mdb::ColumnType::kOle},
-    {"OLEOBJECT", mdb::ColumnType::kOle},      {"BINARY", mdb::ColumnType::kBinary},
-    {"VARBINARY", mdb::ColumnType::kBinary},   {"GUID", mdb::ColumnType::kGuid},
-    {"COUNTER", mdb::ColumnType::kLong, true}, {"AUTOINCREMENT", mdb::ColumnType::kLong, true},
+constexpr std::array<TypeName, 47> kTypeNames = {{
+    {"DECIMAL", mdb::ColumnType::kDecimal},
+    {"NUMERIC", mdb::ColumnType::kDecimal},
+    {"DEC", mdb::ColumnType::kDecimal},
+    {"TEXT", mdb::ColumnType::kText},
+    {"VARCHAR", mdb::ColumnType::kText},
+    {"CHAR", mdb::ColumnType::kText},
+    {"CHARACTER", mdb::ColumnType::kText},
+    {"STRING", mdb::ColumnType::kText},
+    {"ALPHANUMERIC", mdb::ColumnType::kText},
+    {"NCHAR", mdb::ColumnType::kText},
+    {"NVARCHAR", mdb::ColumnType::kText},
+    {"LONG", mdb::ColumnType::kLong},
+    {"INTEGER", mdb::ColumnType::kLong},
+    {"INT", mdb::ColumnType::kLong},
+    {"INTEGER4", mdb::ColumnType::kLong},
+    {"SHORT", mdb::ColumnType::kInteger},
+    {"SMALLINT", mdb::ColumnType::kInteger},
+    {"INTEGER2", mdb::ColumnType::kInteger},
+    {"BYTE", mdb::ColumnType::kByte},
+    {"TINYINT", mdb::ColumnType::kByte},
+    {"INTEGER1", mdb::ColumnType::kByte},
+    {"DOUBLE", mdb::ColumnType::kDouble},
+    {"FLOAT", mdb::ColumnType::kDouble},
+    {"FLOAT8", mdb::ColumnType::kDouble},
+    {"NUMBER", mdb::ColumnType::kDouble},
+    {"SINGLE", mdb::ColumnType::kSingle},
+    {"REAL", mdb::ColumnType::kSingle},
+    {"FLOAT4", mdb::ColumnType::kSingle},
+    {"CURRENCY", mdb::ColumnType::kCurrency},
+    {"MONEY", mdb::ColumnType::kCurrency},
+    {"DATETIME", mdb::ColumnType::kDateTime},
+    {"DATE", mdb::ColumnType::kDateTime},
+    {"TIME", mdb::ColumnType::kDateTime},
+    {"BIT", mdb::ColumnType::kBoolean},
+    {"YESNO", mdb::ColumnType::kBoolean},
+    {"LOGICAL", mdb::ColumnType::kBoolean},
+    {"MEMO", mdb::ColumnType::kMemo},
+    {"LONGTEXT", mdb::ColumnType::kMemo},
+    {"LONGCHAR", mdb::ColumnType::kMemo},
+    {"NOTE", mdb::ColumnType::kMemo},
+    {"LONGBINARY", mdb::ColumnType::kOle},
+    {"OLEOBJECT", mdb::ColumnType::kOle},
+    {"BINARY", mdb::ColumnType::kBinary},
+    {"VARBINARY", mdb::ColumnType::kBinary},
+    {"GUID", mdb::ColumnType::kGuid},
+    {"COUNTER", mdb::ColumnType::kLong, true},
+    {"AUTOINCREMENT", mdb::ColumnType::kLong, true},
 }};
 
 // Text and Binary columns without a size hold 255.
@@ -153,15 +178,30 @@ class DdlParser {
     if (column.type == mdb::ColumnType::kText || column.type == mdb::ColumnType::kBinary)
       column.size = kDefaultSize;
     if (!SkipSymbol("(")) return;
+    if (column.type == mdb::ColumnType::kDecimal) return DecimalSize(column);
     const std::uint32_t size = Number();
     if (size == 0 || size > kDefaultSize ||
         (column.type != mdb::ColumnType::kText && column.type != mdb::ColumnType::kBinary)) {
-      ThrowDao(platform::err::kSyntaxErrorInField, dao_source::kDatabase,
-               "Syntax error in field definition: the size of '" + column.name +
-                   "' is out of range or not allowed for its type.");
+      FailField(column);
     }
     column.size = static_cast<std::uint16_t>(size);
     ExpectSymbol(")");
+  }
+
+  // DECIMAL(precision[, scale]); the engine checks the range.
+  void DecimalSize(mdb::ColumnDesign& column) {
+    const std::uint32_t precision = Number();
+    const std::uint32_t scale = SkipSymbol(",") ? Number() : 0;
+    if (precision > 255 || scale > 255) FailField(column);
+    column.precision = static_cast<std::uint8_t>(precision);
+    column.scale = static_cast<std::uint8_t>(scale);
+    ExpectSymbol(")");
+  }
+
+  [[noreturn]] static void FailField(const mdb::ColumnDesign& column) {
+    ThrowDao(platform::err::kSyntaxErrorInField, dao_source::kDatabase,
+             "Syntax error in field definition: the size of '" + column.name +
+                 "' is out of range or not allowed for its type.");
   }
 
   DdlStatement Create() {

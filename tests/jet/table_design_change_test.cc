@@ -153,6 +153,10 @@ TEST_P(TableDesignChange, StatementsChangeTheDesign) {
   database.Execute("ALTER TABLE Machines ADD COLUMN [Max Speed] DOUBLE");
   database.Execute("alter table machines add Code TEXT(10);");
   database.Execute("ALTER TABLE Machines ADD Remark MEMO");
+  if (GetParam() == mdb::JetVersion::kJet4) {  // Jet 3 has no Decimal type
+    database.Execute("ALTER TABLE Machines ADD Price DECIMAL(10, 2)");
+    database.Execute("ALTER TABLE Machines DROP Price");
+  }
   database.Execute("CREATE UNIQUE INDEX ByName ON Machines (Name DESC, Line)");
   database.Execute("CREATE INDEX PrimaryKey ON Machines (ID) WITH PRIMARY");
   database.Execute("CREATE INDEX ByLine ON Machines (Line ASC) WITH IGNORE NULL");
@@ -178,6 +182,8 @@ TEST_P(TableDesignChange, RefusedStatementsLeaveTheFileAsItWas) {
       {"ALTER TABLE Machines ADD X WIDGET", 3292},
       {"ALTER TABLE Machines ADD X LONG(4)", 3292},
       {"ALTER TABLE Machines ADD X TEXT(300)", 3292},
+      {"ALTER TABLE Machines ADD X DECIMAL(30)", 5},
+      {"ALTER TABLE Machines ADD X DECIMAL(10, 2", 3293},
       {"ALTER TABLE Machines ADD", 3293},
       {"ALTER TABLE Machines RENAME X", 3293},
       {"ALTER TABLE Machines DROP COLUMN Nope", 3265},
