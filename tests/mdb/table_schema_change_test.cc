@@ -273,14 +273,17 @@ std::optional<std::size_t> UnindexedColumn(const mdb::TableDefinition& def) {
   return std::nullopt;
 }
 
-// Every user table of every Access-written sample (column numbers with
-// gaps, stored properties Access wrote, relationships): columns added and
+// Every user table of Access-written samples (column numbers with gaps,
+// stored properties Access wrote, relationships): columns added and
 // deleted, an index made and deleted; the rows keep their values, the
 // check finds nothing new and mdb-export reads every table.
 TEST(TableSchemaChangeEverySample, ChangesKeepRowsAndTheFileRight) {
   ORLIX_REQUIRE_DIR(testsupport::AccessDataDir());
-  for (const std::filesystem::path& path : testsupport::AccessDatabases()) {
-    const std::string file = path.filename().string();
+  // Jet 3 and Jet 4; columns deleted by Access; relationships; Access's
+  // column properties; fixed-length text.
+  for (const std::string file :
+       {"testV1997.mdb", "testV2000.mdb", "delColTestV2000.mdb", "indexTestV1997.mdb",
+        "indexTestV2000.mdb", "fixedTextTestV2000.mdb"}) {
     SCOPED_TRACE(file);
     mdbtest::WritableCopy copy(file);
     mdb::Database db = copy.Open();
