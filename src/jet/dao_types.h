@@ -30,6 +30,12 @@ inline constexpr std::int16_t kGuid = 15;
 inline constexpr std::int16_t kDecimal = 20;
 }  // namespace dao_type
 
+// DAO 3.6 FieldAttributeEnum, as far as this interface uses it.
+namespace dao_attribute {
+inline constexpr std::int32_t kDescending = 0x01;     // dbDescending: an index field's order
+inline constexpr std::int32_t kAutoIncrement = 0x10;  // dbAutoIncrField: a Long autonumber
+}  // namespace dao_attribute
+
 // The sources failures report, as DAO names its objects.
 namespace dao_source {
 inline constexpr const char* kEngine = "DAO.DBEngine";
@@ -39,6 +45,8 @@ inline constexpr const char* kTableDefs = "DAO.TableDefs";
 inline constexpr const char* kTableDef = "DAO.TableDef";
 inline constexpr const char* kFields = "DAO.Fields";
 inline constexpr const char* kField = "DAO.Field";
+inline constexpr const char* kIndexes = "DAO.Indexes";
+inline constexpr const char* kIndex = "DAO.Index";
 inline constexpr const char* kRecordset = "DAO.Recordset";
 }  // namespace dao_source
 

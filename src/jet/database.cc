@@ -7,6 +7,7 @@
 #include "jet/sql_binder.h"
 #include "jet/sql_change.h"
 #include "jet/sql_change_parser.h"
+#include "jet/sql_ddl.h"
 #include "jet/sql_parser.h"
 
 namespace jet {
@@ -82,11 +83,17 @@ void Database::Execute(std::string_view sql) {
     records_affected_ = RunChange(*this, file, sql);
     return;
   }
+  if (sql::IsDdlStatement(sql)) {
+    records_affected_ = 0;
+    sql::ExecuteDdl(file, sql::ParseDdl(sql));
+    return;
+  }
   if (sql::IsSelectStatement(sql)) {
     ThrowDao(platform::err::kCannotExecuteSelect, kSource, "Cannot execute a select query.");
   }
   ThrowDao(platform::err::kInvalidStatement, kSource,
-           "Invalid SQL statement; expected 'DELETE', 'INSERT', 'SELECT' or 'UPDATE'.");
+           "Invalid SQL statement; expected 'ALTER', 'CREATE', 'DELETE', 'DROP', 'INSERT', "
+           "'SELECT' or 'UPDATE'.");
 }
 
 void Database::Close() {

@@ -30,6 +30,9 @@ class TableDefs {
  private:
   friend class Database;
   explicit TableDefs(std::shared_ptr<Connection> connection);
+  // A definition of a stored table, its fields and indexes read on first use.
+  static TableDef StoredTableDef(const std::string& name,
+                                 const std::shared_ptr<Connection>& connection);
   std::shared_ptr<Connection> connection_;
   std::vector<TableDef> items_;
   bool loaded_ = false;
@@ -43,11 +46,13 @@ class Database {
   Recordset OpenRecordset(std::string_view source);
   TableDefs& tabledefs();  // db.TableDefs
   TableDef CreateTableDef(std::string_view name);
-  // Runs a statement that changes the database (db.Execute): INSERT, UPDATE
-  // and DELETE, each one transaction (see sql_change.h). A SELECT is refused
-  // with 3065, any other text with 3129.
+  // db.Execute: a statement that changes the rows of a table (INSERT,
+  // UPDATE, DELETE, each one transaction; see sql_change.h) or its design
+  // (ALTER TABLE ... ADD/DROP COLUMN, CREATE INDEX, DROP INDEX; see
+  // sql_ddl.h). A SELECT is refused with 3065, any other text with 3129.
   void Execute(std::string_view sql);
-  // The rows the last Execute added, changed or deleted.
+  // The rows the last Execute added, changed or deleted (0 for a change of
+  // design).
   std::int32_t RecordsAffected() const { return records_affected_; }
   void Close();
   const std::string& Name() const;

@@ -194,4 +194,36 @@ void FileState::RenameColumn(std::string_view table, std::string_view from, std:
   AfterSchemaChange();
 }
 
+void FileState::AddColumn(std::string_view table, const mdb::ColumnDesign& column,
+                          std::string_view source) {
+  mdb::Database& db = this->db();
+  RequireWritable(source);
+  AsDao(source, [&] { db.AddColumn(table, column); });
+  AfterSchemaChange();
+}
+
+void FileState::DeleteColumn(std::string_view table, std::string_view column,
+                             std::string_view source) {
+  mdb::Database& db = this->db();
+  RequireWritable(source);
+  AsDao(source, [&] { db.DeleteColumn(table, column); });
+  AfterSchemaChange();
+}
+
+void FileState::CreateIndex(std::string_view table, const mdb::IndexDesign& index,
+                            std::string_view source) {
+  mdb::Database& db = this->db();
+  RequireWritable(source);
+  AsDao(source, [&] { db.CreateIndex(table, index); });
+  AfterSchemaChange();
+}
+
+void FileState::DeleteIndex(std::string_view table, std::string_view index,
+                            std::string_view source) {
+  mdb::Database& db = this->db();
+  RequireWritable(source);
+  AsDao(source, [&] { db.DeleteIndex(table, index); });
+  AfterSchemaChange();
+}
+
 }  // namespace jet

@@ -53,6 +53,10 @@ class FileState {
   void DeleteTable(std::string_view name, std::string_view source);
   void RenameColumn(std::string_view table, std::string_view from, std::string_view to,
                     std::string_view source);
+  void AddColumn(std::string_view table, const mdb::ColumnDesign& column, std::string_view source);
+  void DeleteColumn(std::string_view table, std::string_view column, std::string_view source);
+  void CreateIndex(std::string_view table, const mdb::IndexDesign& index, std::string_view source);
+  void DeleteIndex(std::string_view table, std::string_view index, std::string_view source);
 
   // The file's part of the workspace's transactions; the outermost commit
   // writes the file and takes its stamp again.

@@ -17,6 +17,49 @@ void Field::SetName(std::string_view name) {
   name_ = std::string(name);
 }
 
+void Field::RequireUnstored() const {
+  if (connection_) {
+    ThrowDao(platform::err::kInvalidOperation, dao_source::kField,
+             "Invalid operation: the field '" + name_ + "' of the stored table '" + table_ +
+                 "' cannot be changed this way.");
+  }
+}
+
+void Field::SetRequired(bool required) {
+  RequireUnstored();
+  required_ = required;
+}
+
+void Field::SetAllowZeroLength(bool allow) {
+  RequireUnstored();
+  allow_zero_length_ = allow;
+}
+
+void Field::SetAttributes(std::int32_t attributes) {
+  RequireUnstored();
+  attributes_ = attributes;
+}
+
+mdb::ColumnDesign ColumnDesignOf(const Field& field, const char* source) {
+  std::optional<mdb::ColumnType> type = ColumnTypeOfDao(field.Type());
+  if (!type) {
+    ThrowDao(platform::err::kInvalidFieldType, source,
+             "Invalid field data type " + std::to_string(field.Type()) + " for field '" +
+                 field.Name() + "'.");
+  }
+  mdb::ColumnDesign column;
+  column.name = field.Name();
+  column.type = *type;
+  if (field.Type() == dao_type::kText || field.Type() == dao_type::kBinary) {
+    column.size = static_cast<std::uint16_t>(field.Size());
+  }
+  column.required = field.Required();
+  column.allow_zero_length = field.AllowZeroLength();
+  column.autonumber =
+      field.Type() == dao_type::kLong && (field.Attributes() & dao_attribute::kAutoIncrement) != 0;
+  return column;
+}
+
 Value Field::Property(std::string_view name) const {
   if (mdb::SameLetters(name, "Name")) return mdb::Text{name_};
   if (mdb::SameLetters(name, "Type")) return type_;
@@ -47,17 +90,29 @@ Field& Fields::Item(std::string_view name) {
 }
 
 void Fields::Append(Field field) {
-  if (connection_) {
-    ThrowDao(platform::err::kInvalidOperation, dao_source::kFields,
-             "Invalid operation: fields cannot be added to the stored table '" + table_ + "'.");
-  }
   for (const Field& f : items_) {
     if (mdb::SameLetters(f.name_, field.name_)) {
       ThrowDao(platform::err::kFieldDefinedTwice, dao_source::kFields,
                "The field '" + field.name_ + "' is defined more than once.");
     }
   }
+  if (connection_) {
+    connection_->file(dao_source::kFields)
+        .AddColumn(table_, ColumnDesignOf(field, dao_source::kFields), dao_source::kFields);
+    Load();
+    return;
+  }
   items_.push_back(std::move(field));
+}
+
+void Fields::Delete(std::string_view name) {
+  const Field& field = Item(name);
+  if (connection_) {
+    connection_->file(dao_source::kFields).DeleteColumn(table_, field.name_, dao_source::kFields);
+    Load();
+    return;
+  }
+  std::erase_if(items_, [&](const Field& f) { return mdb::SameLetters(f.name_, name); });
 }
 
 void Fields::Refresh() {
@@ -85,6 +140,14 @@ Fields& TableDef::fields() {
     fields_loaded_ = true;
   }
   return fields_;
+}
+
+Indexes& TableDef::indexes() {
+  return indexes_;
+}
+
+Index TableDef::CreateIndex(std::string_view name) const {
+  return Index(std::string(name));
 }
 
 Field TableDef::CreateField(std::string_view name, std::int16_t type, std::int32_t size) const {

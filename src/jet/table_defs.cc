@@ -9,26 +9,29 @@ namespace {
 
 constexpr const char* kSource = dao_source::kTableDefs;
 
-mdb::TableDesign DesignOf(const TableDef& definition, Fields& fields) {
+mdb::TableDesign DesignOf(TableDef& definition) {
   mdb::TableDesign design;
   design.name = definition.Name();
-  for (const Field& field : fields) {
-    std::optional<mdb::ColumnType> type = ColumnTypeOfDao(field.Type());
-    if (!type) {
-      ThrowDao(platform::err::kInvalidFieldType, kSource,
-               "Invalid field data type " + std::to_string(field.Type()) + " for field '" +
-                   field.Name() + "'.");
-    }
-    mdb::ColumnDesign column;
-    column.name = field.Name();
-    column.type = *type;
-    if (field.Type() == dao_type::kText || field.Type() == dao_type::kBinary) {
-      column.size = static_cast<std::uint16_t>(field.Size());
-    }
-    design.columns.push_back(std::move(column));
-  }
+  for (const Field& field : definition.fields())
+    design.columns.push_back(ColumnDesignOf(field, kSource));
+  for (Index& index : definition.indexes()) design.indexes.push_back(IndexDesignOf(index));
   return design;
 }
+
+}  // namespace
+
+TableDef TableDefs::StoredTableDef(const std::string& name,
+                                   const std::shared_ptr<Connection>& connection) {
+  TableDef definition(name);
+  definition.stored_ = true;
+  definition.fields_.connection_ = connection;
+  definition.fields_.table_ = name;
+  definition.indexes_.connection_ = connection;
+  definition.indexes_.table_ = name;
+  return definition;
+}
+
+namespace {
 
 // The catalog name of a local table, letter case ignored.
 const mdb::CatalogEntry* FindTable(FileState& file, std::string_view name) {
@@ -46,11 +49,7 @@ void TableDefs::Refresh() {
   FileState& file = connection_->file(kSource);
   items_.clear();
   for (const mdb::CatalogEntry* entry : file.db().Tables(/*include_system=*/true)) {
-    TableDef definition(entry->name);
-    definition.stored_ = true;
-    definition.fields_.connection_ = connection_;
-    definition.fields_.table_ = entry->name;
-    items_.push_back(std::move(definition));
+    items_.push_back(StoredTableDef(entry->name, connection_));
   }
   loaded_ = true;
 }
@@ -109,14 +108,8 @@ void TableDefs::Append(TableDef definition) {
              "No field defined: the table definition '" + definition.Name() +
                  "' cannot be appended without fields.");
   }
-  file.CreateTable(DesignOf(definition, definition.fields()), kSource);
-  if (loaded_) {
-    TableDef stored(definition.Name());
-    stored.stored_ = true;
-    stored.fields_.connection_ = connection_;
-    stored.fields_.table_ = definition.Name();
-    items_.push_back(std::move(stored));
-  }
+  file.CreateTable(DesignOf(definition), kSource);
+  if (loaded_) items_.push_back(StoredTableDef(definition.Name(), connection_));
 }
 
 std::vector<TableDef>::iterator TableDefs::begin() {

@@ -4,6 +4,7 @@
 
 #include "mdb/base/errors.h"
 #include "mdb/base/numeric_codec.h"
+#include "platform/system_clock.h"
 
 namespace mdb {
 namespace {
@@ -117,6 +118,26 @@ std::vector<RowPointer> RowsWithId(Table& table, std::string_view column, std::i
     if (const std::int32_t* v = Field<std::int32_t>(row, at); v && *v == id) rows.push_back(where);
   });
   return rows;
+}
+
+void ChangeStoredProperties(Table& objects, std::int32_t id, const PropertiesChange& change) {
+  const TableDefinition& def = objects.definition();
+  const std::optional<std::size_t> props = def.FindColumn("LvProp");
+  if (!props) return;
+  for (RowPointer at : RowsWithId(objects, "Id", id)) {
+    std::optional<Row> row = objects.ReadRow(at);
+    if (!row) continue;
+    const Ole* blob = std::get_if<Ole>(&(*row)[*props]);
+    if (!blob && !IsNull((*row)[*props])) continue;
+    std::optional<std::vector<std::byte>> changed =
+        change(blob ? std::span<const std::byte>(blob->bytes) : std::span<const std::byte>());
+    if (!changed) continue;
+    (*row)[*props] = Ole{std::move(*changed)};
+    if (std::optional<std::size_t> updated = def.FindColumn("DateUpdate")) {
+      (*row)[*updated] = Date{OleDateOf(platform::SystemNow())};
+    }
+    objects.Update(at, *row);
+  }
 }
 
 }  // namespace mdb

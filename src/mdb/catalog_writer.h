@@ -7,6 +7,9 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -56,5 +59,13 @@ std::vector<AccessControlEntry> NewTableAces(Table& aces, std::int32_t container
 
 // The rows of `table` whose Long column `column` holds `id`.
 std::vector<RowPointer> RowsWithId(Table& table, std::string_view column, std::int32_t id);
+
+// Changes the stored properties (LvProp) of the object's catalog rows: the
+// change gets the blob (empty when there is none) and returns the new one,
+// or nullopt to leave the row alone. A changed row's DateUpdate records the
+// change, as Jet does.
+using PropertiesChange =
+    std::function<std::optional<std::vector<std::byte>>(std::span<const std::byte>)>;
+void ChangeStoredProperties(Table& objects, std::int32_t id, const PropertiesChange& change);
 
 }  // namespace mdb

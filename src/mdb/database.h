@@ -88,6 +88,22 @@ class Database {
   // the table already has a column of the new name, 3265 when it has no
   // column `from`.
   void RenameColumn(std::string_view table, std::string_view from, std::string_view to);
+  // Adds a column after the last one of a local table; the rows it holds
+  // read Null there (No for Yes/No; an autonumber column numbers them).
+  // 3191 when the table has a column of the name, 3314 for a required column
+  // while the table holds rows, 3027 for a system table.
+  void AddColumn(std::string_view table, const ColumnDesign& column);
+  // Deletes a column and its values from every row; 3265 when there is
+  // none, 3280 while an index uses it.
+  void DeleteColumn(std::string_view table, std::string_view column);
+  // Adds an index, built from the rows the table holds: 3284 when the
+  // table has an index of the name, 3283 for a second primary key, 3022 for
+  // a duplicate key in a unique index, 3058 for Null where the index
+  // requires a value (primary key or required index).
+  void CreateIndex(std::string_view table, const IndexDesign& index);
+  // Deletes an index and gives its pages back; 3265 when there is none,
+  // 3303 for an index a relationship needs.
+  void DeleteIndex(std::string_view table, std::string_view index);
 
   // --- Transactions (of the pager, shared by its connections) -----------
   // Changes between BeginTransaction and CommitTransaction reach the file

@@ -14,33 +14,9 @@
 #include "mdb/table/table_definition_writer.h"
 #include "mdb/table/table_layout.h"
 #include "mdb/text/letter_case.h"
-#include "platform/system_clock.h"
 
 namespace mdb {
 namespace {
-
-// Renames the column's property block in the table's catalog row, if the
-// row has one; DateUpdate records the change, as Jet does.
-void RenameInProperties(Table& objects, std::int32_t id, const Format& format,
-                        std::string_view from, std::string_view to) {
-  const TableDefinition& def = objects.definition();
-  const std::optional<std::size_t> props = def.FindColumn("LvProp");
-  if (!props) return;
-  for (RowPointer at : RowsWithId(objects, "Id", id)) {
-    std::optional<Row> row = objects.ReadRow(at);
-    if (!row) continue;
-    const Ole* blob = std::get_if<Ole>(&(*row)[*props]);
-    if (!blob) continue;
-    std::optional<std::vector<std::byte>> renamed =
-        RenamePropertyBlock(blob->bytes, format, from, to);
-    if (!renamed) continue;
-    (*row)[*props] = Ole{std::move(*renamed)};
-    if (std::optional<std::size_t> updated = def.FindColumn("DateUpdate")) {
-      (*row)[*updated] = Date{OleDateOf(platform::SystemNow())};
-    }
-    objects.Update(at, *row);
-  }
-}
 
 // Renames the column where relationships name it, on either side.
 void RenameInRelationships(Table& relationships, std::string_view table, std::string_view from,
@@ -101,7 +77,9 @@ void Database::RenameColumn(std::string_view table, std::string_view from, std::
   def.columns[*column].name = std::string(to);
   WriteTableDefinition(*pager_, def);
   Table objects = OpenTable("MSysObjects");
-  RenameInProperties(objects, id, format(), old_name, to);
+  ChangeStoredProperties(objects, id, [&](std::span<const std::byte> blob) {
+    return RenamePropertyBlock(blob, format(), old_name, to);
+  });
   if (HasTable(catalog_, "MSysRelationships")) {
     Table relationships = OpenTable("MSysRelationships");
     RenameInRelationships(relationships, entry.name, old_name, to);

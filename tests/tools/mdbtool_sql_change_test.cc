@@ -91,6 +91,18 @@ TEST_F(MdbtoolSqlChange, ChangesRowsAndReportsHowMany) {
   }
 }
 
+// A change of design runs through the same command and prints nothing.
+TEST_F(MdbtoolSqlChange, ChangesTheDesignWithoutReport) {
+  EXPECT_EQ(Run("ALTER TABLE Parts ADD COLUMN Weight DOUBLE"), "");
+  EXPECT_EQ(Run("CREATE INDEX ByQty ON Parts (Qty)"), "");
+  EXPECT_EQ(Run("UPDATE Parts SET Weight = 1.5 WHERE Qty = 20"), "1 row affected\n");
+  EXPECT_EQ(Run("SELECT Name, Weight FROM Parts WHERE Qty = 20"),
+            "\"Name\",\"Weight\"\n\"nut\",1.5\n");
+  EXPECT_EQ(Run("DROP INDEX ByQty ON Parts"), "");
+  EXPECT_EQ(Run("ALTER TABLE Parts DROP COLUMN Weight"), "");
+  EXPECT_EQ(Rows(), std::string(kHeader) + "1,\"bolt\",10,\"m6\"\n2,\"nut\",20,\n3,\"washer\",,\n");
+}
+
 struct RefusedCase {
   const char* statement;
   int number;

@@ -53,7 +53,8 @@ void RunSqlQuery(platform::Env& env, const std::string& path, const std::string&
   const bool select = StartsWithWord(statement, "SELECT");
   if (!select && !IsExecutable(statement)) {
     throw platform::Failure(platform::err::kInvalidArgument, "mdbtool",
-                            "sql runs SELECT, INSERT, UPDATE and DELETE statements only");
+                            "sql runs SELECT, INSERT, UPDATE, DELETE, ALTER TABLE, CREATE INDEX "
+                            "and DROP INDEX statements only");
   }
   jet::Engine engine(env);
   jet::Database db = engine.OpenDatabase(path);
@@ -63,8 +64,13 @@ void RunSqlQuery(platform::Env& env, const std::string& path, const std::string&
     rows.Close();
   } else {
     db.Execute(statement);
-    const std::int32_t affected = db.RecordsAffected();
-    out << affected << (affected == 1 ? " row" : " rows") << " affected\n";
+    // A change of design affects no rows and says nothing.
+    const bool design = StartsWithWord(statement, "ALTER") || StartsWithWord(statement, "CREATE") ||
+                        StartsWithWord(statement, "DROP");
+    if (!design) {
+      const std::int32_t affected = db.RecordsAffected();
+      out << affected << (affected == 1 ? " row" : " rows") << " affected\n";
+    }
   }
   db.Close();
 }

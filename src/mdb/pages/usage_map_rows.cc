@@ -78,6 +78,13 @@ void DeleteUsageMapRow(Pager& pager, RowPointer location) {
   StoreU16(bytes, at, static_cast<std::uint16_t>(view.U16(at) | kRowDeletedFlag));
 }
 
+void ReleaseUsageMapRow(Pager& pager, RowPointer location, std::uint32_t referring_page) {
+  for (std::uint32_t page : UsageMapBitmapPages(pager, location, referring_page))
+    ReleasePage(pager, page);
+  DeleteUsageMapRow(pager, location);
+  if (LiveRowsOf(pager, location.page, referring_page).empty()) ReleasePage(pager, location.page);
+}
+
 std::vector<std::uint16_t> LiveRowsOf(Pager& pager, std::uint32_t page,
                                       std::uint32_t referring_page) {
   PageRef buffer = pager.Read(page, referring_page);

@@ -36,6 +36,11 @@ std::vector<std::uint32_t> UsageMapBitmapPages(Pager& pager, RowPointer location
 // Marks the row at `location` deleted on its page (pending in the pager).
 void DeleteUsageMapRow(Pager& pager, RowPointer location);
 
+// Gives a map that is no longer used back: the bitmap pages of a reference
+// map, its row, and the page that held the row when no other row is left on
+// it (pending in the pager). The pages the map lists are the caller's.
+void ReleaseUsageMapRow(Pager& pager, RowPointer location, std::uint32_t referring_page);
+
 // The live rows of a data page.
 std::vector<std::uint16_t> LiveRowsOf(Pager& pager, std::uint32_t page,
                                       std::uint32_t referring_page);

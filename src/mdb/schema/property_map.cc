@@ -58,9 +58,10 @@ std::vector<std::byte> NamePart(const Format& format, std::string_view name) {
 
 // The position of a property name in the names chunk; a name not listed yet
 // is added at the end.
-std::uint16_t NameIndex(std::vector<std::string_view>& names, std::string_view name) {
+template <typename Name>
+std::uint16_t NameIndex(std::vector<Name>& names, std::string_view name) {
   auto it = std::find(names.begin(), names.end(), name);
-  if (it == names.end()) it = names.insert(it, name);
+  if (it == names.end()) it = names.insert(it, Name(name));
   return static_cast<std::uint16_t>(it - names.begin());
 }
 
@@ -73,6 +74,88 @@ void AppendYes(std::vector<std::byte>& block, std::uint16_t name_index) {
   AppendU16(block, name_index);
   AppendU16(block, 1);
   AppendU8(block, kYes);
+}
+
+// A property block of a column (or of the object itself, name empty): where
+// its chunk starts, its length, where its body and its name lie.
+struct NamedBlock {
+  std::size_t at = 0;
+  std::uint32_t length = 0;
+  std::size_t body = 0;
+  std::size_t name_at = 0;
+  std::size_t name_size = 0;
+};
+
+// The chunks of a property map in order, each as (start, length, type);
+// nullopt when the blob is no map; the list ends before a chunk whose
+// length does not fit.
+struct Chunk {
+  std::size_t at = 0;
+  std::uint32_t length = 0;
+  std::uint16_t type = 0;
+};
+
+std::optional<std::vector<Chunk>> ChunksOf(std::span<const std::byte> blob, const Format& format) {
+  if (!IsPropertyMap(blob, format)) return std::nullopt;
+  std::vector<Chunk> chunks;
+  for (std::size_t at = kPropertyMapMagicSize; at + kPropertyChunkHeaderSize <= blob.size();) {
+    const std::uint32_t length = LoadU32(blob, at);
+    if (length < kPropertyChunkHeaderSize || length > blob.size() - at) break;
+    chunks.push_back({at, length, LoadU16(blob, at + 4)});
+    at += length;
+  }
+  return chunks;
+}
+
+// The block named `name` (letter case ignored); nullopt when there is none
+// or the blob's lengths do not fit.
+std::optional<NamedBlock> FindNamedBlock(std::span<const std::byte> blob, const Format& format,
+                                         std::string_view name) {
+  const std::optional<std::vector<Chunk>> chunks = ChunksOf(blob, format);
+  if (!chunks) return std::nullopt;
+  for (const Chunk& chunk : *chunks) {
+    if (chunk.type == kPropertyNamesChunk ||
+        chunk.length < kPropertyChunkHeaderSize + kNamePartHeader) {
+      continue;
+    }
+    const std::size_t body = chunk.at + kPropertyChunkHeaderSize;
+    const std::uint32_t part = LoadU32(blob, body);
+    const std::uint16_t name_length = LoadU16(blob, body + 4);
+    if (part != kNamePartHeader + name_length || part > chunk.length - kPropertyChunkHeaderSize) {
+      continue;
+    }
+    const auto stored = blob.subspan(body + kNamePartHeader, name_length);
+    if (SameLetters(DecodeBlockName(stored, format), name)) {
+      return NamedBlock{chunk.at, chunk.length, body, body + kNamePartHeader, name_length};
+    }
+  }
+  return std::nullopt;
+}
+
+// The names chunk and the names it lists.
+struct NamesChunk {
+  std::size_t at = 0;
+  std::uint32_t length = 0;
+  std::vector<std::string> names;
+};
+
+std::optional<NamesChunk> FindNamesChunk(std::span<const std::byte> blob, const Format& format) {
+  const std::optional<std::vector<Chunk>> chunks = ChunksOf(blob, format);
+  if (!chunks) return std::nullopt;
+  for (const Chunk& chunk : *chunks) {
+    if (chunk.type != kPropertyNamesChunk) continue;
+    NamesChunk out{chunk.at, chunk.length, {}};
+    const std::size_t end = chunk.at + chunk.length;
+    for (std::size_t at = chunk.at + kPropertyChunkHeaderSize; at < end;) {
+      if (end - at < 2) return std::nullopt;
+      const std::uint16_t size = LoadU16(blob, at);
+      if (size > end - at - 2) return std::nullopt;
+      out.names.push_back(DecodeBlockName(blob.subspan(at + 2, size), format));
+      at += 2u + size;
+    }
+    return out;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -108,35 +191,62 @@ std::optional<std::vector<std::byte>> RenamePropertyBlock(std::span<const std::b
                                                           const Format& format,
                                                           std::string_view from,
                                                           std::string_view to) {
-  if (!IsPropertyMap(blob, format)) return std::nullopt;
-  for (std::size_t at = kPropertyMapMagicSize; at + kPropertyChunkHeaderSize <= blob.size();) {
-    const std::uint32_t length = LoadU32(blob, at);
-    if (length < kPropertyChunkHeaderSize || length > blob.size() - at) return std::nullopt;
-    const std::uint16_t type = LoadU16(blob, at + 4);
-    const std::size_t body = at + kPropertyChunkHeaderSize;
-    if (type != kPropertyNamesChunk && length >= kPropertyChunkHeaderSize + kNamePartHeader) {
-      const std::uint32_t part = LoadU32(blob, body);
-      const std::uint16_t name_length = LoadU16(blob, body + 4);
-      if (part == kNamePartHeader + name_length && part <= length - kPropertyChunkHeaderSize) {
-        const auto name = blob.subspan(body + kNamePartHeader, name_length);
-        if (SameLetters(DecodeBlockName(name, format), from)) {
-          const std::vector<std::byte> new_name = EncodeName(format, to);
-          std::vector<std::byte> out(
-              blob.begin(), blob.begin() + static_cast<std::ptrdiff_t>(body + kNamePartHeader));
-          out.insert(out.end(), new_name.begin(), new_name.end());
-          out.insert(out.end(), name.end(), blob.end());
-          const std::size_t delta_grow = new_name.size();
-          const std::size_t shrink = name.size();
-          StoreU32(out, at, static_cast<std::uint32_t>(length + delta_grow - shrink));
-          StoreU32(out, body, static_cast<std::uint32_t>(kNamePartHeader + new_name.size()));
-          StoreU16(out, body + 4, static_cast<std::uint16_t>(new_name.size()));
-          return out;
-        }
-      }
-    }
-    at += length;
+  const std::optional<NamedBlock> block = FindNamedBlock(blob, format, from);
+  if (!block) return std::nullopt;
+  const std::vector<std::byte> new_name = EncodeName(format, to);
+  std::vector<std::byte> out(blob.begin(),
+                             blob.begin() + static_cast<std::ptrdiff_t>(block->name_at));
+  out.insert(out.end(), new_name.begin(), new_name.end());
+  out.insert(out.end(),
+             blob.begin() + static_cast<std::ptrdiff_t>(block->name_at + block->name_size),
+             blob.end());
+  StoreU32(out, block->at,
+           static_cast<std::uint32_t>(block->length + new_name.size() - block->name_size));
+  StoreU32(out, block->body, static_cast<std::uint32_t>(kNamePartHeader + new_name.size()));
+  StoreU16(out, block->body + 4, static_cast<std::uint16_t>(new_name.size()));
+  return out;
+}
+
+std::optional<std::vector<std::byte>> RemovePropertyBlock(std::span<const std::byte> blob,
+                                                          const Format& format,
+                                                          std::string_view name) {
+  const std::optional<NamedBlock> block = FindNamedBlock(blob, format, name);
+  if (!block) return std::nullopt;
+  std::vector<std::byte> out(blob.begin(), blob.begin() + static_cast<std::ptrdiff_t>(block->at));
+  out.insert(out.end(), blob.begin() + static_cast<std::ptrdiff_t>(block->at + block->length),
+             blob.end());
+  return out;
+}
+
+std::optional<std::vector<std::byte>> AddColumnProperties(std::span<const std::byte> blob,
+                                                          const Format& format,
+                                                          const ColumnDesign& column) {
+  if (!column.required && !column.allow_zero_length) return std::nullopt;
+  if (blob.empty()) {
+    TableDesign alone;
+    alone.columns = {column};
+    return NewTableProperties(alone, format);
   }
-  return std::nullopt;
+  const std::optional<NamesChunk> chunk = FindNamesChunk(blob, format);
+  if (!chunk) return std::nullopt;
+  std::vector<std::string> names = chunk->names;
+  std::vector<std::byte> block = NamePart(format, column.name);
+  if (column.allow_zero_length) AppendYes(block, NameIndex(names, "AllowZeroLength"));
+  if (column.required) AppendYes(block, NameIndex(names, "Required"));
+
+  std::vector<std::byte> added;
+  for (std::size_t i = chunk->names.size(); i < names.size(); ++i) {
+    const std::vector<std::byte> encoded = EncodeName(format, names[i]);
+    AppendU16(added, static_cast<std::uint16_t>(encoded.size()));
+    added.insert(added.end(), encoded.begin(), encoded.end());
+  }
+  const std::size_t end = chunk->at + chunk->length;
+  std::vector<std::byte> out(blob.begin(), blob.begin() + static_cast<std::ptrdiff_t>(end));
+  out.insert(out.end(), added.begin(), added.end());
+  out.insert(out.end(), blob.begin() + static_cast<std::ptrdiff_t>(end), blob.end());
+  StoreU32(out, chunk->at, static_cast<std::uint32_t>(chunk->length + added.size()));
+  AppendChunk(out, kPropertyBlockChunk, block);
+  return out;
 }
 
 }  // namespace mdb

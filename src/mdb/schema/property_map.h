@@ -25,6 +25,21 @@ std::optional<std::vector<std::byte>> RenamePropertyBlock(std::span<const std::b
                                                           std::string_view from,
                                                           std::string_view to);
 
+// The blob without the property block of column `name` (letter case
+// ignored), or nullopt when it has none (or is no property map).
+std::optional<std::vector<std::byte>> RemovePropertyBlock(std::span<const std::byte> blob,
+                                                          const Format& format,
+                                                          std::string_view name);
+
+// The blob with a block for a column added to the table, holding its
+// AllowZeroLength and Required when either is Yes (names the names chunk
+// lacks are added to it). An empty blob becomes the map NewTableProperties
+// makes for that column alone. nullopt when the column needs no block, or
+// the blob is no property map Jet could extend.
+std::optional<std::vector<std::byte>> AddColumnProperties(std::span<const std::byte> blob,
+                                                          const Format& format,
+                                                          const ColumnDesign& column);
+
 // The stored properties of a new table, as Jet stores fields' properties set
 // before the table is appended: the names chunk (names in order of first
 // use), then a block per column whose AllowZeroLength or Required is Yes, in

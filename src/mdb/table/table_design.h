@@ -38,6 +38,7 @@ struct IndexDesign {
   bool primary = false;  // implies unique and required
   bool unique = false;
   bool ignore_nulls = false;
+  bool required = false;  // Null in any key column is refused
 };
 
 struct TableDesign {

@@ -54,8 +54,10 @@ void AddKindFlags(const ColumnDesign& c, ColumnDefinition& column) {
     column.flags |= column_flag::kHyperlink;
 }
 
-ColumnDefinition MakeColumn(const ColumnDesign& c, std::uint16_t number, const Format& format,
-                            const ColumnLocale& locale) {
+}  // namespace
+
+ColumnDefinition NewColumnDefinition(const ColumnDesign& c, std::uint16_t number,
+                                     const Format& format, const ColumnLocale& locale) {
   ColumnDefinition column;
   column.name = c.name;
   column.type = c.type;
@@ -105,13 +107,13 @@ ColumnDefinition MakeColumn(const ColumnDesign& c, std::uint16_t number, const F
   return column;
 }
 
-// Null-mask numbers, variable-offset entries and fixed-area offsets in
-// column order: a fixed column's variable entry is the count of variable
-// columns before it, as Jet writes it.
 void NumberColumns(TableDefinition& def) {
   std::uint16_t var_count = 0;
   std::uint16_t fixed_offset = 0;
+  std::uint16_t number = 0;
   for (ColumnDefinition& c : def.columns) {
+    c.number = number;
+    c.row_number = number++;
     c.var_index = var_count;
     if (!c.fixed()) {
       ++var_count;
@@ -124,8 +126,8 @@ void NumberColumns(TableDefinition& def) {
   def.max_columns = static_cast<std::uint16_t>(def.columns.size());
 }
 
-PhysicalIndex MakePhysicalIndex(const IndexDesign& design, const TableDefinition& def,
-                                const Format& format) {
+PhysicalIndex NewPhysicalIndex(const IndexDesign& design, const TableDefinition& def,
+                               const Format& format) {
   if (design.columns.empty() || design.columns.size() > 10) {
     RefuseDesign("The index '" + design.name + "' must have 1 to 10 columns.");
   }
@@ -143,10 +145,31 @@ PhysicalIndex MakePhysicalIndex(const IndexDesign& design, const TableDefinition
   }
   if (design.primary || design.unique) index.flags |= index_flag::kUnique;
   if (design.ignore_nulls) index.flags |= index_flag::kIgnoreNulls;
-  if (design.primary) index.flags |= index_flag::kRequired;
+  if (design.primary || design.required) index.flags |= index_flag::kRequired;
   if (format.jet4()) index.flags |= kJet4IndexMark;
   return index;
 }
+
+void AddIndexDefinition(TableDefinition& def, const IndexDesign& design, const Format& format) {
+  const auto number = static_cast<std::int32_t>(def.logical_indexes.size());
+  def.physical_indexes.push_back(NewPhysicalIndex(design, def, format));
+  LogicalIndex logical;
+  logical.name = design.name;
+  logical.number = number;
+  logical.physical = static_cast<std::uint32_t>(def.physical_indexes.size() - 1);
+  logical.kind = design.primary ? IndexKind::kPrimaryKey : IndexKind::kNormal;
+  logical.related_index = -1;
+  logical.cascade_updates = true;
+  logical.cascade_deletes = true;
+  def.logical_indexes.push_back(std::move(logical));
+  // Jet lists the logical indexes by name.
+  std::stable_sort(def.logical_indexes.begin(), def.logical_indexes.end(),
+                   [](const LogicalIndex& a, const LogicalIndex& b) {
+                     return CompareFolded(a.name, b.name) < 0;
+                   });
+}
+
+namespace {
 
 void AddIndexes(const TableDesign& design, TableDefinition& def, const Format& format) {
   if (std::count_if(design.indexes.begin(), design.indexes.end(),
@@ -163,22 +186,8 @@ void AddIndexes(const TableDesign& design, TableDefinition& def, const Format& f
             "The table '" + design.name + "' would have two indexes named '" + s.name + "'.");
       }
     }
-    def.physical_indexes.push_back(MakePhysicalIndex(s, def, format));
-    LogicalIndex logical;
-    logical.name = s.name;
-    logical.number = static_cast<std::int32_t>(i);
-    logical.physical = static_cast<std::uint32_t>(i);
-    logical.kind = s.primary ? IndexKind::kPrimaryKey : IndexKind::kNormal;
-    logical.related_index = -1;
-    logical.cascade_updates = true;
-    logical.cascade_deletes = true;
-    def.logical_indexes.push_back(std::move(logical));
+    AddIndexDefinition(def, s, format);
   }
-  // Jet lists the logical indexes by name.
-  std::stable_sort(def.logical_indexes.begin(), def.logical_indexes.end(),
-                   [](const LogicalIndex& a, const LogicalIndex& b) {
-                     return CompareFolded(a.name, b.name) < 0;
-                   });
 }
 
 }  // namespace
@@ -232,7 +241,7 @@ TableDefinition NewTableDefinition(const TableDesign& design, const Format& form
             "The table '" + design.name + "' would have two fields named '" + c.name + "'.");
       }
     }
-    def.columns.push_back(MakeColumn(c, static_cast<std::uint16_t>(i), format, locale));
+    def.columns.push_back(NewColumnDefinition(c, static_cast<std::uint16_t>(i), format, locale));
   }
   NumberColumns(def);
   AddIndexes(design, def, format);

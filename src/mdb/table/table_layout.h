@@ -44,4 +44,24 @@ void CheckObjectName(std::string_view name, std::string_view what);
 TableDefinition NewTableDefinition(const TableDesign& design, const Format& format,
                                    const ColumnLocale& locale);
 
+// The pieces a new definition is made of, for changes of an existing one.
+
+// One column as Jet lays it out (numbers set by NumberColumns).
+ColumnDefinition NewColumnDefinition(const ColumnDesign& design, std::uint16_t number,
+                                     const Format& format, const ColumnLocale& locale);
+
+// Null-mask numbers, variable-offset entries and fixed-area offsets in
+// column order: a fixed column's variable entry is the count of variable
+// columns before it, as Jet writes it.
+void NumberColumns(TableDefinition& def);
+
+// The B-tree of an index over the definition's columns (3265 for a column
+// it does not have, 5 for a Memo/OLE column or a count outside 1 to 10).
+PhysicalIndex NewPhysicalIndex(const IndexDesign& design, const TableDefinition& def,
+                               const Format& format);
+
+// Adds the index (a B-tree of its own and its logical index, numbered after
+// the others) to the definition; its storage is left for the caller.
+void AddIndexDefinition(TableDefinition& def, const IndexDesign& design, const Format& format);
+
 }  // namespace mdb
