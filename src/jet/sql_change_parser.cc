@@ -6,13 +6,14 @@
 #include "jet/errors.h"
 #include "jet/sql_lexer.h"
 #include "jet/sql_parser.h"
+#include "jet/sql_token_cursor.h"
 
 namespace jet::sql {
 namespace {
 
-class ChangeParser {
+class ChangeParser : TokenCursor {
  public:
-  explicit ChangeParser(std::string_view sql) : sql_(sql), tokens_(Tokenize(sql)) {}
+  explicit ChangeParser(std::string_view sql) : TokenCursor(sql), sql_(sql) {}
 
   ChangeStatement Statement() {
     if (Peek().IsWord("INSERT")) return Insert();
@@ -21,17 +22,6 @@ class ChangeParser {
   }
 
  private:
-  const Token& Peek() const { return tokens_[std::min(next_, tokens_.size() - 1)]; }
-  const Token& Next() {
-    const Token& token = Peek();
-    if (next_ < tokens_.size() - 1) ++next_;
-    return token;
-  }
-  bool SkipSymbol(std::string_view symbol) {
-    if (!Peek().IsSymbol(symbol)) return false;
-    Next();
-    return true;
-  }
   void ExpectWord(std::string_view word) {
     if (!Peek().IsWord(word)) Fail();
     Next();
@@ -144,8 +134,6 @@ class ChangeParser {
   }
 
   std::string_view sql_;
-  std::vector<Token> tokens_;
-  std::size_t next_ = 0;
   std::int32_t failure_ = platform::err::kInvalidStatement;
   std::string failure_text_;
 };

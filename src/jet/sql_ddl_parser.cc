@@ -9,6 +9,7 @@
 #include "jet/dao_types.h"
 #include "jet/errors.h"
 #include "jet/sql_lexer.h"
+#include "jet/sql_token_cursor.h"
 #include "mdb/text/letter_case.h"
 
 namespace jet::sql {
@@ -74,9 +75,9 @@ constexpr std::array<TypeName, 47> kTypeNames = {{
 // Text and Binary columns without a size hold 255.
 constexpr std::uint16_t kDefaultSize = 255;
 
-class DdlParser {
+class DdlParser : TokenCursor {
  public:
-  explicit DdlParser(std::string_view sql) : tokens_(Tokenize(sql)) {}
+  explicit DdlParser(std::string_view sql) : TokenCursor(sql) {}
 
   DdlStatement Parse() {
     if (Peek().IsWord("ALTER")) return Alter();
@@ -87,23 +88,6 @@ class DdlParser {
   }
 
  private:
-  const Token& Peek() const { return tokens_[std::min(next_, tokens_.size() - 1)]; }
-  const Token& Next() {
-    const Token& token = Peek();
-    if (next_ < tokens_.size() - 1) ++next_;
-    return token;
-  }
-  bool SkipWord(std::string_view word) {
-    if (!Peek().IsWord(word)) return false;
-    Next();
-    return true;
-  }
-  bool SkipSymbol(std::string_view symbol) {
-    if (!Peek().IsSymbol(symbol)) return false;
-    Next();
-    return true;
-  }
-
   [[noreturn]] void Fail() const {
     ThrowDao(number_, dao_source::kDatabase, "Syntax error in " + std::string(what_) + ".");
   }
@@ -261,8 +245,6 @@ class DdlParser {
     return drop;
   }
 
-  std::vector<Token> tokens_;
-  std::size_t next_ = 0;
   std::int32_t number_ = platform::err::kInvalidStatement;
   std::string_view what_ = "SQL statement";
 };

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "mdb/database.h"
+#include "mdb/support/column_design.h"
 #include "mdb/table/table_design.h"
 #include "platform/error.h"
 #include "platform/memory_env.h"
@@ -20,13 +21,7 @@ using mdb::ColumnType;
 
 constexpr const char* kPath = "/kinds.mdb";
 
-mdb::ColumnDesign Column(const char* name, ColumnType type, std::uint16_t size = 0) {
-  mdb::ColumnDesign c;
-  c.name = name;
-  c.type = type;
-  c.size = size;
-  return c;
-}
+using mdbtest::Column;
 
 mdb::TableDesign KindsDesign() {
   mdb::TableDesign design{"Kinds", {}, {}};
