@@ -28,7 +28,6 @@ namespace {
 
 // Jet writes 1 where a data page names its table.
 constexpr std::uint32_t kGlobalMapOwner = 1;
-constexpr std::uint32_t kHeaderPages = 2;  // header, global usage map
 
 // Page 1: the global usage map (every page free but 0 and 1, pages past the
 // end included) and the empty map row Jet keeps after it.
