@@ -172,58 +172,47 @@ void FileState::Delete(CachedTable& table, mdb::RowPointer at, std::string_view 
   if (table.snapshot) table.snapshot->Remove(at);
 }
 
-void FileState::CreateTable(const mdb::TableDesign& design, std::string_view source) {
+// A change of the schema: refused on a read-only file, failures with the
+// given source, and everything kept of the old schema dropped afterwards.
+void FileState::ChangeSchema(std::string_view source,
+                             const std::function<void(mdb::Database&)>& change) {
   mdb::Database& db = this->db();
   RequireWritable(source);
-  AsDao(source, [&] { db.CreateTable(design); });
+  AsDao(source, [&] { change(db); });
   AfterSchemaChange();
 }
 
+void FileState::CreateTable(const mdb::TableDesign& design, std::string_view source) {
+  ChangeSchema(source, [&](mdb::Database& db) { db.CreateTable(design); });
+}
+
 void FileState::DeleteTable(std::string_view name, std::string_view source) {
-  mdb::Database& db = this->db();
-  RequireWritable(source);
-  AsDao(source, [&] { db.DeleteTable(name); });
-  AfterSchemaChange();
+  ChangeSchema(source, [&](mdb::Database& db) { db.DeleteTable(name); });
 }
 
 void FileState::RenameColumn(std::string_view table, std::string_view from, std::string_view to,
                              std::string_view source) {
-  mdb::Database& db = this->db();
-  RequireWritable(source);
-  AsDao(source, [&] { db.RenameColumn(table, from, to); });
-  AfterSchemaChange();
+  ChangeSchema(source, [&](mdb::Database& db) { db.RenameColumn(table, from, to); });
 }
 
 void FileState::AddColumn(std::string_view table, const mdb::ColumnDesign& column,
                           std::string_view source) {
-  mdb::Database& db = this->db();
-  RequireWritable(source);
-  AsDao(source, [&] { db.AddColumn(table, column); });
-  AfterSchemaChange();
+  ChangeSchema(source, [&](mdb::Database& db) { db.AddColumn(table, column); });
 }
 
 void FileState::DeleteColumn(std::string_view table, std::string_view column,
                              std::string_view source) {
-  mdb::Database& db = this->db();
-  RequireWritable(source);
-  AsDao(source, [&] { db.DeleteColumn(table, column); });
-  AfterSchemaChange();
+  ChangeSchema(source, [&](mdb::Database& db) { db.DeleteColumn(table, column); });
 }
 
 void FileState::CreateIndex(std::string_view table, const mdb::IndexDesign& index,
                             std::string_view source) {
-  mdb::Database& db = this->db();
-  RequireWritable(source);
-  AsDao(source, [&] { db.CreateIndex(table, index); });
-  AfterSchemaChange();
+  ChangeSchema(source, [&](mdb::Database& db) { db.CreateIndex(table, index); });
 }
 
 void FileState::DeleteIndex(std::string_view table, std::string_view index,
                             std::string_view source) {
-  mdb::Database& db = this->db();
-  RequireWritable(source);
-  AsDao(source, [&] { db.DeleteIndex(table, index); });
-  AfterSchemaChange();
+  ChangeSchema(source, [&](mdb::Database& db) { db.DeleteIndex(table, index); });
 }
 
 }  // namespace jet

@@ -9,6 +9,7 @@
 // (another pager's commit) drops the tables.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <span>
@@ -71,6 +72,7 @@ class FileState {
   void DropTables();
   void AfterRowChange();
   void AfterSchemaChange();
+  void ChangeSchema(std::string_view source, const std::function<void(mdb::Database&)>& change);
   void KeepRowsFromEmpty(CachedTable& table);
   // The row as the change stored it, into the table's rows when they are kept.
   void KeepInSnapshot(CachedTable& table, mdb::RowPointer at, mdb::Row stored);

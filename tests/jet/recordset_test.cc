@@ -10,6 +10,7 @@
 
 #include "jet/engine.h"
 #include "platform/error.h"
+#include "support/expect_dao.h"
 #include "support/failure_matchers.h"
 #include "support/jet_version_printer.h"
 #include "support/small_db.h"
@@ -20,11 +21,7 @@ using jettest::Long;
 using jettest::Text;
 using mdb::ColumnType;
 
-// Runs `step`, which must fail with the number.
-void ExpectDao(std::int32_t number, const std::function<void()>& step) {
-  EXPECT_THAT(step, testsupport::ThrowsFailureFrom(number, ::testing::StartsWith("DAO."),
-                                                   ::testing::Not(::testing::IsEmpty())));
-}
+using jettest::ExpectDao;
 
 mdb::TableDesign ItemsDesign() {
   return {"Items",

@@ -12,6 +12,7 @@
 
 #include "jet/engine.h"
 #include "platform/error.h"
+#include "support/expect_dao.h"
 #include "support/failure_matchers.h"
 #include "support/jet_version_printer.h"
 #include "support/small_db.h"
@@ -22,10 +23,7 @@ using jettest::Long;
 using jettest::Text;
 using mdb::ColumnType;
 
-void ExpectDao(std::int32_t number, const std::function<void()>& step) {
-  EXPECT_THAT(step,
-              testsupport::ThrowsFailureFrom(number, ::testing::StartsWith("DAO."), ::testing::_));
-}
+using jettest::ExpectDao;
 
 class TableDesignChange : public ::testing::TestWithParam<mdb::JetVersion> {
  protected:

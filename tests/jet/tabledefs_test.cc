@@ -10,6 +10,7 @@
 
 #include "jet/engine.h"
 #include "platform/error.h"
+#include "support/expect_dao.h"
 #include "support/failure_matchers.h"
 #include "support/jet_version_printer.h"
 #include "support/small_db.h"
@@ -20,10 +21,7 @@ using jettest::Long;
 using jettest::Text;
 using mdb::ColumnType;
 
-void ExpectDao(std::int32_t number, const std::function<void()>& step) {
-  EXPECT_THAT(step,
-              testsupport::ThrowsFailureFrom(number, ::testing::StartsWith("DAO."), ::testing::_));
-}
+using jettest::ExpectDao;
 
 class TableDefsTest : public ::testing::TestWithParam<mdb::JetVersion> {
  protected:

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "mdb/database.h"
-#include "mdb/support/column_design.h"
 #include "mdb/table/table_design.h"
 #include "platform/error.h"
 #include "platform/memory_env.h"
+#include "support/column_design.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ using mdb::ColumnType;
 
 constexpr const char* kPath = "/kinds.mdb";
 
-using mdbtest::Column;
+using testsupport::Column;
 
 mdb::TableDesign KindsDesign() {
   mdb::TableDesign design{"Kinds", {}, {}};

@@ -15,6 +15,7 @@
 #include "mdb/consistency_check.h"
 #include "mdb/database.h"
 #include "platform/memory_env.h"
+#include "support/column_design.h"
 #include "support/failure_matchers.h"
 #include "support/memory_file.h"
 #include "support/shared_data.h"
@@ -83,12 +84,7 @@ INSTANTIATE_TEST_SUITE_P(AccessSamples, CompactSample, ::testing::ValuesIn(Sampl
                            return name;
                          });
 
-mdb::ColumnDesign Column(std::string name, mdb::ColumnType type) {
-  mdb::ColumnDesign c;
-  c.name = std::move(name);
-  c.type = type;
-  return c;
-}
+using testsupport::Column;
 
 // Items(ID autonumber, Name Memo) numbered to 40 with only 1 to 10 left, and
 // a second table, filled and deleted, whose pages are free.

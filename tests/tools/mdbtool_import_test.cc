@@ -15,6 +15,7 @@
 #include "platform/memory_env.h"
 #include "progress.h"
 #include "sql_query.h"
+#include "support/column_design.h"
 #include "support/failure_matchers.h"
 
 namespace {
@@ -73,13 +74,7 @@ TEST(CsvReader, RefusesBrokenQuotingNamingTheLine) {
   }
 }
 
-mdb::ColumnDesign Column(std::string name, mdb::ColumnType type, std::uint16_t size = 0) {
-  mdb::ColumnDesign c;
-  c.name = std::move(name);
-  c.type = type;
-  c.size = size;
-  return c;
-}
+using testsupport::Column;
 
 // Stock(ID autonumber, Part Text(10) unique, Qty Integer, Seen Date/Time,
 // Ok Boolean) with one row.

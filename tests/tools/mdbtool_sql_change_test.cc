@@ -11,19 +11,14 @@
 #include "mdb/database.h"
 #include "platform/memory_env.h"
 #include "sql_query.h"
+#include "support/column_design.h"
 #include "support/failure_matchers.h"
 
 namespace {
 
 constexpr const char* kPath = "/parts.mdb";
 
-mdb::ColumnDesign Column(std::string name, mdb::ColumnType type, std::uint16_t size = 0) {
-  mdb::ColumnDesign c;
-  c.name = std::move(name);
-  c.type = type;
-  c.size = size;
-  return c;
-}
+using testsupport::Column;
 
 // Parts(ID autonumber primary key, Name Text(10) required, Qty Long, Note Memo)
 // with three rows.

@@ -11,6 +11,7 @@
 #include "mdb/database.h"
 #include "mdb/table/table_design.h"
 #include "platform/memory_env.h"
+#include "support/column_design.h"
 
 namespace jettest {
 
@@ -51,13 +52,6 @@ struct SmallDb {
   platform::MemoryEnv env;
 };
 
-// A column as DAO's CreateField makes one: no zero-length text, not required.
-inline mdb::ColumnDesign Column(std::string name, mdb::ColumnType type, std::uint16_t size = 0) {
-  mdb::ColumnDesign c;
-  c.name = std::move(name);
-  c.type = type;
-  c.size = size;
-  return c;
-}
+using testsupport::Column;
 
 }  // namespace jettest

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "mdb/database.h"
-#include "mdb/support/column_design.h"
 #include "mdb/support/row_write.h"
 #include "mdb/table/fixed_field_patch.h"
 #include "mdb/table/table_design.h"
 #include "platform/memory_env.h"
+#include "support/column_design.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ using mdb::ColumnType;
 
 constexpr const char* kPath = "/patch.mdb";
 
-using mdbtest::Column;
+using testsupport::Column;
 
 // Columns: 0 Id (autonumber), 1 Flag, 2 B, 3 I, 4 L, 5 S, 6 D, 7 C, 8 T,
 // 9 Name (Text), 10 Key (Long). Without indexes: a whole update takes a row
