@@ -89,7 +89,8 @@ void Database::Execute(std::string_view sql) {
     return;
   }
   if (sql::IsSelectStatement(sql)) {
-    ThrowDao(platform::err::kCannotExecuteSelect, kSource, "Cannot execute a select query.");
+    ThrowDao(platform::err::kCannotExecuteSelect, kSource,
+             "Execute runs statements that change a table; a SELECT is opened as a recordset.");
   }
   ThrowDao(platform::err::kInvalidStatement, kSource,
            "Invalid SQL statement; expected 'ALTER', 'CREATE', 'DELETE', 'DROP', 'INSERT', "

@@ -40,14 +40,15 @@ std::int32_t Insert(Database& db, const sql::InsertStatement& statement) {
     std::optional<std::int16_t> field = FieldNamed(rows, column);
     if (!field) {
       ThrowDao(platform::err::kUnknownInsertField, kSource,
-               "The INSERT INTO statement contains the following unknown field name: '" + column +
-                   "'. Make sure that the name is typed correctly.");
+               "INSERT INTO names the field '" + column + "', which the table '" + statement.table +
+                   "' does not have.");
     }
     fields.push_back(*field);
   }
   if (fields.size() != statement.values.size()) {
     ThrowDao(platform::err::kValueCountMismatch, kSource,
-             "Number of query values and destination fields are not the same.");
+             "INSERT INTO gives " + std::to_string(statement.values.size()) + " values for " +
+                 std::to_string(fields.size()) + " fields.");
   }
   rows.AddNew();
   for (std::size_t i = 0; i < fields.size(); ++i)

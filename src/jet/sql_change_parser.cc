@@ -84,7 +84,8 @@ class ChangeParser : TokenCursor {
   }
 
   InsertStatement Insert() {
-    FailWith(platform::err::kSyntaxErrorInInsert, "Syntax error in INSERT INTO statement.");
+    FailWith(platform::err::kSyntaxErrorInInsert,
+             "INSERT INTO is not written as INSERT INTO table [(fields)] VALUES (values).");
     InsertStatement statement;
     Next();
     ExpectWord("INTO");
@@ -106,7 +107,8 @@ class ChangeParser : TokenCursor {
   }
 
   UpdateStatement Update() {
-    FailWith(platform::err::kSyntaxErrorInUpdate, "Syntax error in UPDATE statement.");
+    FailWith(platform::err::kSyntaxErrorInUpdate,
+             "UPDATE is not written as UPDATE table SET field = value, ... [WHERE condition].");
     UpdateStatement statement;
     Next();
     statement.table = Name();
